@@ -1,0 +1,525 @@
+// SPDX-License-Identifier: MIT
+// Properties of the separable resampler and the display copy, and an exact check of the
+// bicubic convolution against a plain double-precision reference.
+#include "imageen/DisplayScale.h"
+#include "imageen/Resampler.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+const std::array<std::pair<TResampleFilter, const char*>, 12> Filters { {
+    { rfNone, "none" },
+    { rfTriangle, "triangle" },
+    { rfHermite, "hermite" },
+    { rfBell, "bell" },
+    { rfBSpline, "bspline" },
+    { rfLanczos3, "lanczos3" },
+    { rfMitchell, "mitchell" },
+    { rfBox, "box" },
+    { rfLanczos2, "lanczos2" },
+    { rfGaussian, "gaussian" },
+    { rfQuadratic, "quadratic" },
+    { rfBicubic, "bicubic" },
+} };
+
+struct Resize
+{
+    QSize from;
+    QSize to;
+    const char* name;
+};
+
+// Each pass alone in both directions, both passes in both orders, and the extremes.
+const std::array<Resize, 8> Resizes { {
+    { { 40, 30 }, { 40, 7 }, "rows-shrink" },
+    { { 40, 30 }, { 40, 71 }, "rows-grow" },
+    { { 40, 30 }, { 9, 30 }, "columns-shrink" },
+    { { 40, 30 }, { 97, 30 }, "columns-grow" },
+    { { 40, 30 }, { 13, 11 }, "both-shrink" },
+    { { 23, 17 }, { 50, 61 }, "both-grow" },
+    { { 40, 30 }, { 1, 1 }, "to-one-pixel" },
+    { { 1, 1 }, { 5, 3 }, "from-one-pixel" },
+} };
+
+// Deterministic content: a smooth part plus a little noise, different per channel.
+QImage pattern(int w, int h, QImage::Format format, uint32_t seed = 1)
+{
+    QImage image(w, h, format);
+    const int bpp = image.depth() / 8;
+    uint32_t state = seed;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < w * bpp; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const double smooth = 127.5 + 100.0 * std::sin(0.21 * x + 0.13 * y + x % bpp);
+            row[x] = uchar(std::clamp(smooth + double(state >> 28) - 7.5, 0.0, 255.0));
+        }
+    }
+    return image;
+}
+
+QImage noise(int w, int h, QImage::Format format, uint32_t seed)
+{
+    QImage image(w, h, format);
+    uint32_t state = seed;
+    const int bytes = w * image.depth() / 8;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < bytes; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = uchar(state >> 24);
+        }
+    }
+    return image;
+}
+
+std::vector<double> channelMeans(const QImage& image)
+{
+    const int bpp = image.depth() / 8;
+    std::vector<double> sum(size_t(bpp), 0.0);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width() * bpp; ++x)
+            sum[size_t(x % bpp)] += row[x];
+    }
+    for (double& s : sum)
+        s /= double(image.width()) * image.height();
+    return sum;
+}
+
+// Largest difference of any byte of the pixels of two images of one size and format.
+int maxDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    const int bytes = a.width() * a.depth() / 8;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < bytes; ++x)
+            worst = std::max(worst, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
+    return worst;
+}
+
+// On mismatch the actual image is kept for a look, and its path named in the failure.
+QString keep(const QImage& image, const char* name)
+{
+    const QString path
+        = QDir::temp().filePath(QStringLiteral("tst_resampler-%1.png").arg(QLatin1String(name)));
+    image.save(path);
+    return path;
+}
+
+// The bicubic convolution written out plainly in double precision: Catmull-Rom weights over
+// every input sample, the kernel widened by the shrink factor, samples outside the picture
+// simply absent, the weights renormalised. Columns first, then rows; between the passes the
+// picture is held in 8 bits, rounded and clamped, as in any 8-bit resampler.
+double catmullRom(double x)
+{
+    x = std::fabs(x);
+    if (x < 1.0)
+        return 1.5 * x * x * x - 2.5 * x * x + 1.0;
+    if (x < 2.0)
+        return -0.5 * x * x * x + 2.5 * x * x - 4.0 * x + 2.0;
+    return 0.0;
+}
+
+std::vector<std::vector<double>> referenceWeights(int in, int out)
+{
+    const double scale = double(in) / out;
+    const double widen = std::max(1.0, scale);
+    std::vector<std::vector<double>> weights(size_t(out), std::vector<double>(size_t(in), 0.0));
+    for (int i = 0; i < out; ++i) {
+        const double center = (i + 0.5) * scale;
+        double sum = 0.0;
+        for (int j = 0; j < in; ++j)
+            sum += weights[size_t(i)][size_t(j)] = catmullRom((j + 0.5 - center) / widen);
+        for (double& w : weights[size_t(i)])
+            w /= sum;
+    }
+    return weights;
+}
+
+QImage referenceBicubic(const QImage& src, int nw, int nh)
+{
+    const int w = src.width();
+    const int h = src.height();
+    const int bpp = src.depth() / 8;
+    const auto wx = referenceWeights(w, nw);
+    const auto wy = referenceWeights(h, nh);
+    std::vector<double> mid(size_t(nw) * size_t(h) * size_t(bpp), 0.0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < bpp; ++c) {
+                double v = 0.0;
+                for (int j = 0; j < w; ++j)
+                    v += wx[size_t(x)][size_t(j)] * src.constScanLine(y)[j * bpp + c];
+                mid[(size_t(y) * nw + x) * bpp + c] = std::clamp(std::round(v), 0.0, 255.0);
+            }
+    QImage out(nw, nh, src.format());
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < bpp; ++c) {
+                double v = 0.0;
+                for (int j = 0; j < h; ++j)
+                    v += wy[size_t(y)][size_t(j)] * mid[(size_t(j) * nw + x) * bpp + c];
+                out.scanLine(y)[x * bpp + c] = uchar(std::clamp(std::lround(v), 0L, 255L));
+            }
+    return out;
+}
+
+} // namespace
+
+class TestResampler : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { SetResampleThreads(0); }
+
+    void constantStaysConstant_data();
+    void constantStaysConstant();
+    void meanIsKept_data();
+    void meanIsKept();
+    void sameSizeIsIdentity_data();
+    void sameSizeIsIdentity();
+    void bicubicMatchesReference_data();
+    void bicubicMatchesReference();
+    void nearestCopiesSourcePixels();
+    void otherFormatsAreConverted_data();
+    void otherFormatsAreConverted();
+    void premultipliedStaysValid();
+    void invalidTargetsGiveNull();
+    void threadCountDoesNotChangeResult_data();
+    void threadCountDoesNotChangeResult();
+    void rowsIntoWritesOnlyItsRows();
+    void rowsIntoRejectsMismatches_data();
+    void rowsIntoRejectsMismatches();
+    void displayCopyAveragesAreas();
+    void displayCopyKeepsConstantAndMean_data();
+    void displayCopyKeepsConstantAndMean();
+    void displayCopyOfSmallPictureIsShared();
+};
+
+void TestResampler::constantStaysConstant_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<int>("format");
+    for (const auto& [filter, filterName] : Filters)
+        for (const Resize& r : Resizes) {
+            QTest::addRow("%s-%s-rgb888", filterName, r.name)
+                << int(filter) << r.from << r.to << int(QImage::Format_RGB888);
+            QTest::addRow("%s-%s-argb32", filterName, r.name)
+                << int(filter) << r.from << r.to << int(QImage::Format_ARGB32);
+        }
+}
+
+void TestResampler::constantStaysConstant()
+{
+    QFETCH(int, filter);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(int, format);
+    QImage src(from, QImage::Format(format));
+    src.fill(QColor(201, 17, 99, 140));
+    const QImage out = Resample(src, to.width(), to.height(), TResampleFilter(filter));
+    QCOMPARE(out.size(), to);
+    QCOMPARE(out.format(), src.format());
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) != src.pixel(0, 0))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is %3, see %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(out.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(keep(out, QTest::currentDataTag()))));
+}
+
+void TestResampler::meanIsKept_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<double>("tolerance");
+    // From 96 x 64: integer and odd factors both ways; the nearest neighbour only picks
+    // pixels, so it keeps the mean more loosely.
+    const std::array<std::pair<QSize, const char*>, 4> targets { {
+        { { 96, 57 }, "rows-0.89" },
+        { { 96, 150 }, "rows-2.34" },
+        { { 41, 64 }, "columns-0.43" },
+        { { 33, 29 }, "both-shrink" },
+    } };
+    for (const auto& [filter, filterName] : Filters)
+        for (const auto& [to, toName] : targets)
+            QTest::addRow("%s-%s", filterName, toName) << int(filter) << to << (filter == rfNone ? 6.0 : 1.5);
+}
+
+void TestResampler::meanIsKept()
+{
+    QFETCH(int, filter);
+    QFETCH(QSize, to);
+    QFETCH(double, tolerance);
+    const QImage src = pattern(96, 64, QImage::Format_RGB888);
+    const QImage out = Resample(src, to.width(), to.height(), TResampleFilter(filter));
+    QCOMPARE(out.size(), to);
+    const auto before = channelMeans(src);
+    const auto after = channelMeans(out);
+    for (size_t c = 0; c < before.size(); ++c)
+        QVERIFY2(std::fabs(before[c] - after[c]) <= tolerance,
+            qPrintable(QStringLiteral("channel %1: %2 -> %3").arg(c).arg(before[c]).arg(after[c])));
+}
+
+void TestResampler::sameSizeIsIdentity_data()
+{
+    QTest::addColumn<int>("filter");
+    for (const auto& [filter, filterName] : Filters)
+        QTest::addRow("%s", filterName) << int(filter);
+}
+
+void TestResampler::sameSizeIsIdentity()
+{
+    QFETCH(int, filter);
+    const QImage src = noise(31, 17, QImage::Format_RGB888, 7);
+    QCOMPARE(Resample(src, 31, 17, TResampleFilter(filter)), src);
+
+    // Rows resampled into another image at their own height are copied as they are.
+    QImage dst(31, 40, QImage::Format_RGB888);
+    dst.fill(Qt::black);
+    QVERIFY(ResampleRowsInto(src, 3, 10, dst, 20, 10, TResampleFilter(filter)));
+    QCOMPARE(dst.copy(0, 20, 31, 10), src.copy(0, 3, 31, 10));
+}
+
+void TestResampler::bicubicMatchesReference_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<int>("format");
+    const std::array<Resize, 7> cases { {
+        { { 13, 20 }, { 13, 18 }, "rows-0.9" },
+        { { 13, 20 }, { 13, 5 }, "rows-0.25" },
+        { { 13, 9 }, { 13, 23 }, "rows-grow" },
+        { { 20, 9 }, { 7, 9 }, "columns-shrink" },
+        { { 9, 9 }, { 25, 9 }, "columns-grow" },
+        { { 19, 15 }, { 6, 5 }, "both-shrink" },
+        { { 8, 7 }, { 21, 13 }, "both-grow" },
+    } };
+    for (const Resize& r : cases) {
+        QTest::addRow("%s-rgb888", r.name) << r.from << r.to << int(QImage::Format_RGB888);
+        QTest::addRow("%s-argb32", r.name) << r.from << r.to << int(QImage::Format_ARGB32);
+    }
+}
+
+void TestResampler::bicubicMatchesReference()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(int, format);
+    // Noise has the hardest edges: overshoot, clamping and renormalised borders all show.
+    const QImage src = noise(from.width(), from.height(), QImage::Format(format), 42);
+    const QImage out = Resample(src, to.width(), to.height(), rfBicubic);
+    const QImage expected = referenceBicubic(src, to.width(), to.height());
+    QCOMPARE(out.size(), to);
+    const int worst = maxDifference(out, expected);
+    QVERIFY2(worst <= 1,
+        qPrintable(QStringLiteral("off by %1, see %2").arg(worst).arg(keep(out, QTest::currentDataTag()))));
+}
+
+void TestResampler::nearestCopiesSourcePixels()
+{
+    const QImage src = noise(5, 4, QImage::Format_RGB888, 3);
+    const QImage up = Resample(src, 15, 8, rfNone);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 15; ++x)
+            QCOMPARE(up.pixel(x, y), src.pixel(x / 3, y / 2));
+
+    const QImage down = Resample(noise(12, 9, QImage::Format_ARGB32, 5), 4, 3, rfNone);
+    const QImage big = noise(12, 9, QImage::Format_ARGB32, 5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(down.pixel(x, y), big.pixel(3 * x + 1, 3 * y + 1));
+}
+
+void TestResampler::otherFormatsAreConverted_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("grayscale8") << int(QImage::Format_Grayscale8) << int(QImage::Format_RGB888);
+    QTest::addRow("rgb16") << int(QImage::Format_RGB16) << int(QImage::Format_RGB888);
+    QTest::addRow("rgba64") << int(QImage::Format_RGBA64) << int(QImage::Format_ARGB32);
+    QTest::addRow("bgr888") << int(QImage::Format_BGR888) << int(QImage::Format_BGR888);
+    QTest::addRow("rgbx8888") << int(QImage::Format_RGBX8888) << int(QImage::Format_RGBX8888);
+}
+
+void TestResampler::otherFormatsAreConverted()
+{
+    QFETCH(int, format);
+    QFETCH(int, expected);
+    QImage src(20, 10, QImage::Format(format));
+    src.fill(QColor(128, 128, 128));
+    const QImage out = Resample(src, 7, 33, rfBicubic);
+    QCOMPARE(int(out.format()), expected);
+    QCOMPARE(out.size(), QSize(7, 33));
+    QCOMPARE(out.pixelColor(3, 20), src.pixelColor(0, 0));
+}
+
+void TestResampler::premultipliedStaysValid()
+{
+    // A hard edge from opaque white to transparent overshoots; no colour may exceed alpha.
+    QImage src(4, 12, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 4; ++x)
+            src.setPixel(x, y, y < 6 ? 0xffffffffu : 0x00000000u);
+    const QImage out = Resample(src, 4, 37, rfLanczos3);
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb p = out.pixel(0, y);
+        QVERIFY2(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p),
+            qPrintable(QString::number(y)));
+    }
+}
+
+void TestResampler::invalidTargetsGiveNull()
+{
+    const QImage src = noise(8, 8, QImage::Format_RGB888, 1);
+    QVERIFY(Resample(src, 0, 8, rfBicubic).isNull());
+    QVERIFY(Resample(src, 8, -1, rfBicubic).isNull());
+    QVERIFY(Resample(QImage(), 4, 4, rfBicubic).isNull());
+}
+
+void TestResampler::threadCountDoesNotChangeResult_data()
+{
+    QTest::addColumn<QSize>("to");
+    QTest::addRow("rows") << QSize(300, 1777);
+    QTest::addRow("columns") << QSize(113, 2000);
+    QTest::addRow("both") << QSize(211, 901);
+}
+
+void TestResampler::threadCountDoesNotChangeResult()
+{
+    QFETCH(QSize, to);
+    // Tall enough that the rows are split into many chunks.
+    const QImage src = pattern(300, 2000, QImage::Format_RGB888, 9);
+    SetResampleThreads(1);
+    const QImage one = Resample(src, to.width(), to.height(), rfBicubic);
+    const QImage oneCopy = DisplayCopy(src, to / 2);
+    SetResampleThreads(5);
+    QCOMPARE(Resample(src, to.width(), to.height(), rfBicubic), one);
+    QCOMPARE(DisplayCopy(src, to / 2), oneCopy);
+}
+
+void TestResampler::rowsIntoWritesOnlyItsRows()
+{
+    const QImage src = noise(37, 50, QImage::Format_RGB888, 11);
+    QImage dst(37, 60, QImage::Format_RGB888);
+    dst.fill(QColor(1, 2, 3));
+    const QImage before = dst;
+    QVERIFY(ResampleRowsInto(src, 12, 20, dst, 25, 17, rfBicubic));
+    // The rows are a bitmap of their own: the same as resampling a copy of them.
+    QCOMPARE(dst.copy(0, 25, 37, 17), Resample(src.copy(0, 12, 37, 20), 37, 17, rfBicubic));
+    QCOMPARE(dst.copy(0, 0, 37, 25), before.copy(0, 0, 37, 25));
+    QCOMPARE(dst.copy(0, 42, 37, 18), before.copy(0, 42, 37, 18));
+    QCOMPARE(before.pixel(0, 30), qRgb(1, 2, 3)); // the shared copy was not written through
+}
+
+void TestResampler::rowsIntoRejectsMismatches_data()
+{
+    QTest::addColumn<QSize>("dstSize");
+    QTest::addColumn<int>("dstFormat");
+    QTest::addColumn<int>("srcTop");
+    QTest::addColumn<int>("srcRows");
+    QTest::addColumn<int>("dstTop");
+    QTest::addColumn<int>("dstRows");
+    const int rgb = QImage::Format_RGB888;
+    QTest::addRow("other width") << QSize(11, 30) << rgb << 0 << 5 << 0 << 5;
+    QTest::addRow("other format") << QSize(10, 30) << int(QImage::Format_RGB32) << 0 << 5 << 0 << 5;
+    QTest::addRow("source rows past end") << QSize(10, 30) << rgb << 18 << 5 << 0 << 5;
+    QTest::addRow("negative source top") << QSize(10, 30) << rgb << -1 << 5 << 0 << 5;
+    QTest::addRow("target rows past end") << QSize(10, 30) << rgb << 0 << 5 << 26 << 5;
+    QTest::addRow("no target rows") << QSize(10, 30) << rgb << 0 << 5 << 0 << 0;
+    QTest::addRow("no source rows") << QSize(10, 30) << rgb << 0 << 0 << 0 << 5;
+}
+
+void TestResampler::rowsIntoRejectsMismatches()
+{
+    QFETCH(QSize, dstSize);
+    QFETCH(int, dstFormat);
+    QFETCH(int, srcTop);
+    QFETCH(int, srcRows);
+    QFETCH(int, dstTop);
+    QFETCH(int, dstRows);
+    const QImage src = noise(10, 20, QImage::Format_RGB888, 2);
+    QImage dst(dstSize, QImage::Format(dstFormat));
+    dst.fill(Qt::white);
+    const QImage before = dst.copy();
+    QVERIFY(!ResampleRowsInto(src, srcTop, srcRows, dst, dstTop, dstRows, rfBicubic));
+    QCOMPARE(dst, before);
+}
+
+void TestResampler::displayCopyAveragesAreas()
+{
+    // Blocks of 4 x 3 pixels, each holding the values 0..11 around its own base: the copy at a
+    // quarter width and a third height is each block's exact mean.
+    QImage src(16, 9, QImage::Format_RGB888);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int base = 20 * (x / 4) + 60 * (y / 3);
+            const int v = base + (x % 4) + 4 * (y % 3);
+            src.setPixel(x, y, qRgb(v, 255 - v, v / 2));
+        }
+    const QImage out = DisplayCopy(src, QSize(4, 3));
+    QCOMPARE(out.size(), QSize(4, 3));
+    for (int by = 0; by < 3; ++by)
+        for (int bx = 0; bx < 4; ++bx) {
+            const double mean = 20 * bx + 60 * by + 5.5; // mean of 0..11
+            const QRgb p = out.pixel(bx, by);
+            QVERIFY(std::abs(qRed(p) - mean) <= 0.5 + 1e-9);
+            QVERIFY(std::abs(qGreen(p) - (255 - mean)) <= 0.5 + 1e-9);
+        }
+}
+
+void TestResampler::displayCopyKeepsConstantAndMean_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addRow("odd-factors") << QSize(601, 403) << QSize(97, 61);
+    QTest::addRow("wide-view") << QSize(500, 300) << QSize(520, 120);
+    QTest::addRow("one-pixel") << QSize(64, 48) << QSize(1, 1);
+    QTest::addRow("columns-only") << QSize(300, 40) << QSize(77, 40);
+}
+
+void TestResampler::displayCopyKeepsConstantAndMean()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QImage flat(from, QImage::Format_ARGB32);
+    flat.fill(QColor(10, 200, 77, 33));
+    const QImage flatCopy = DisplayCopy(flat, to);
+    QCOMPARE(flatCopy.size(), to);
+    for (int y = 0; y < to.height(); ++y)
+        for (int x = 0; x < to.width(); ++x)
+            QCOMPARE(flatCopy.pixel(x, y), flat.pixel(0, 0));
+
+    const QImage src = pattern(from.width(), from.height(), QImage::Format_RGB888, 4);
+    const auto before = channelMeans(src);
+    const auto after = channelMeans(DisplayCopy(src, to));
+    for (size_t c = 0; c < before.size(); ++c)
+        QVERIFY2(std::fabs(before[c] - after[c]) <= (to == QSize(1, 1) ? 0.5 : 1.5),
+            qPrintable(QStringLiteral("channel %1: %2 -> %3").arg(c).arg(before[c]).arg(after[c])));
+}
+
+void TestResampler::displayCopyOfSmallPictureIsShared()
+{
+    const QImage src = noise(40, 30, QImage::Format_RGB888, 8);
+    QCOMPARE(DisplayCopy(src, QSize(40, 30)).cacheKey(), src.cacheKey());
+    QCOMPARE(DisplayCopy(src, QSize(800, 600)).cacheKey(), src.cacheKey());
+    QCOMPARE(DisplayCopy(src, QSize()).cacheKey(), src.cacheKey());
+}
+
+QTEST_GUILESS_MAIN(TestResampler)
+#include "tst_resampler.moc"
