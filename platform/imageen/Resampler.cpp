@@ -4,6 +4,7 @@
 
 #include "ResamplePasses.h"
 #include "ResampleWeights.h"
+#include "RowThreads.h"
 
 #include <QColorSpace>
 
@@ -46,8 +47,12 @@ void verticalInto(const QImage& src, int srcTop, int srcRows, uint8_t* dstBase, 
     const RowSpan in = rowsOf(src, srcTop, srcRows);
     const MutableRowSpan out = rowsOf(dstBase, dst, dstTop, dstRows);
     if (srcRows == dstRows) {
-        for (int y = 0; y < dstRows; ++y)
-            std::memcpy(out.data + size_t(y) * out.stride, in.data + size_t(y) * in.stride, bytes);
+        RunInParallel(dstRows, g_threads.load(), int(std::max<size_t>(1, (size_t(1) << 20) / bytes)),
+                      [&](int begin, int end) {
+                          for (int y = begin; y < end; ++y)
+                              std::memcpy(out.data + size_t(y) * out.stride, in.data + size_t(y) * in.stride,
+                                          bytes);
+                      });
     } else if (filter == rfNone) {
         VerticalNearest(in, out, bytes, g_threads.load());
     } else {

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+
+#include <vector>
+
+namespace Quorrel {
+
+// Height of a band of `rows` rows at `scale` percent, halves rounded to the even neighbour
+// (5 rows at 90 give 4, 15 rows at 90 give 14). Never negative.
+int NewBandHeight(int rows, int scale);
+
+// The band of rows [top, bottom) of a picture `height` rows high, both edges held within
+// 0..height. Empty when no row is left.
+struct BandRows
+{
+    int top = 0;
+    int bottom = 0;
+    bool isEmpty() const { return bottom <= top; }
+    int rows() const { return bottom - top; }
+};
+BandRows ClampBand(int top, int bottom, int height);
+
+// The band preview: the band as it is and the whole picture with the band resampled
+// vertically (bicubic), both 24-bit RGB. Result buffers that nobody else holds any more are
+// reused by later calls, so a preview on a big picture costs no fresh page faults. The work
+// is split across Platform::ResampleThreads() threads.
+class BandStretcher
+{
+public:
+    struct Preview
+    {
+        QImage band;
+        QImage result;
+    };
+
+    // Fills out with the band [top, bottom) of master (clamped to the picture) and the whole
+    // picture with that band resampled to NewBandHeight(rows, scale) rows; a band whose new
+    // height is 0 is left out of the result. False, and out untouched, when the clamped band
+    // holds no row or the result would hold no row at all. What out held before is released
+    // first, so that its buffers can be reused.
+    //
+    // When master is already RGB888, out.band shares master's rows (no copy; it keeps them
+    // alive, and writing to it detaches it as for any QImage).
+    bool stretch(const QImage& master, int top, int bottom, int scale, Preview& out);
+
+private:
+    QImage takeBuffer(int width, int height);
+    void keep(const QImage& buffer);
+
+    // Buffers handed out before; one that only the pool still holds is free for reuse.
+    std::vector<QImage> m_pool;
+};
+
+} // namespace Quorrel

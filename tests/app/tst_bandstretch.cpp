@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// The band engine: which rows go where, the new band height, formats, and buffer reuse.
+#include "BandStretch.h"
+
+#include "imageen/Resampler.h"
+
+#include <QTest>
+
+#include <cstdint>
+
+using Quorrel::BandStretcher;
+
+namespace {
+
+QImage noise(int w, int h, QImage::Format format, uint32_t seed)
+{
+    QImage image(w, h, format);
+    uint32_t state = seed;
+    const int bytes = image.bytesPerLine();
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < bytes; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = uchar(state >> 24);
+        }
+    }
+    return image;
+}
+
+QImage rows(const QImage& image, int top, int count)
+{
+    return image.copy(0, top, image.width(), count);
+}
+
+} // namespace
+
+class TestBandStretch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newBandHeight_data();
+    void newBandHeight();
+    void stretch_data();
+    void stretch();
+    void sourceFormats_data();
+    void sourceFormats();
+    void bandSharesMasterRows();
+    void buffersAreReusedOnlyWhenFree();
+};
+
+void TestBandStretch::newBandHeight_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("4.5 to even 4") << 5 << 90 << 4;
+    QTest::addRow("13.5 to even 14") << 15 << 90 << 14;
+    QTest::addRow("0.5 to even 0") << 1 << 50 << 0;
+    QTest::addRow("1.5 to even 2") << 3 << 50 << 2;
+    QTest::addRow("60 at 90") << 60 << 90 << 54;
+    QTest::addRow("nearest below half") << 7 << 33 << 2; // 2.31
+    QTest::addRow("nearest above half") << 7 << 37 << 3; // 2.59
+    QTest::addRow("largest scale") << 7 << 300 << 21;
+    QTest::addRow("no rows") << 0 << 90 << 0;
+    QTest::addRow("big band") << 2000 << 90 << 1800;
+}
+
+void TestBandStretch::newBandHeight()
+{
+    QFETCH(int, rows);
+    QFETCH(int, scale);
+    QFETCH(int, expected);
+    QCOMPARE(Quorrel::NewBandHeight(rows, scale), expected);
+}
+
+void TestBandStretch::stretch_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<int>("bandTop"); // after clamping
+    QTest::addColumn<int>("bandRows"); // after clamping
+    QTest::addColumn<int>("newRows");
+    const int rgb = QImage::Format_RGB888;
+    const int argb = QImage::Format_ARGB32;
+    QTest::addRow("middle") << 40 << rgb << 12 << 27 << 90 << true << 12 << 15 << 14;
+    QTest::addRow("touching first row") << 40 << rgb << 0 << 10 << 90 << true << 0 << 10 << 9;
+    QTest::addRow("touching last row") << 40 << rgb << 30 << 40 << 150 << true << 30 << 10 << 15;
+    QTest::addRow("whole picture") << 40 << rgb << 0 << 40 << 90 << true << 0 << 40 << 36;
+    QTest::addRow("past both edges") << 40 << rgb << -5 << 45 << 120 << true << 0 << 40 << 48;
+    QTest::addRow("60 rows at 90") << 100 << rgb << 20 << 80 << 90 << true << 20 << 60 << 54;
+    QTest::addRow("one row at 50 vanishes") << 40 << rgb << 5 << 6 << 50 << true << 5 << 1 << 0;
+    QTest::addRow("scale 100 with alpha") << 40 << argb << 10 << 30 << 100 << true << 10 << 20 << 20;
+    QTest::addRow("squashed with alpha") << 40 << argb << 10 << 30 << 35 << true << 10 << 20 << 7;
+    QTest::addRow("outside below") << 40 << rgb << 40 << 50 << 90 << false << 0 << 0 << 0;
+    QTest::addRow("outside above") << 40 << rgb << -10 << 0 << 90 << false << 0 << 0 << 0;
+    QTest::addRow("inverted") << 40 << rgb << 20 << 10 << 90 << false << 0 << 0 << 0;
+    QTest::addRow("empty") << 40 << rgb << 10 << 10 << 90 << false << 0 << 0 << 0;
+    QTest::addRow("nothing left") << 1 << rgb << 0 << 1 << 50 << false << 0 << 0 << 0;
+}
+
+void TestBandStretch::stretch()
+{
+    QFETCH(int, height);
+    QFETCH(int, format);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(int, scale);
+    QFETCH(bool, made);
+    QFETCH(int, bandTop);
+    QFETCH(int, bandRows);
+    QFETCH(int, newRows);
+
+    const int width = 23;
+    const QImage master = noise(width, height, QImage::Format(format), 5);
+    const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
+    const QImage oldBand(3, 3, QImage::Format_RGB888);
+    const QImage oldResult(4, 4, QImage::Format_RGB888);
+    BandStretcher::Preview out { oldBand, oldResult };
+
+    BandStretcher stretcher;
+    QCOMPARE(stretcher.stretch(master, top, bottom, scale, out), made);
+    if (!made) {
+        QCOMPARE(out.band.cacheKey(), oldBand.cacheKey());
+        QCOMPARE(out.result.cacheKey(), oldResult.cacheKey());
+        return;
+    }
+
+    const int bandBottom = bandTop + bandRows;
+    QCOMPARE(out.band.format(), QImage::Format_RGB888);
+    QCOMPARE(out.band, rows(rgb, bandTop, bandRows));
+    QCOMPARE(out.result.format(), QImage::Format_RGB888);
+    QCOMPARE(out.result.size(), QSize(width, height - bandRows + newRows));
+    QCOMPARE(rows(out.result, 0, bandTop), rows(rgb, 0, bandTop));
+    QCOMPARE(
+        rows(out.result, bandTop + newRows, height - bandBottom), rows(rgb, bandBottom, height - bandBottom));
+    if (newRows > 0)
+        QCOMPARE(rows(out.result, bandTop, newRows),
+            Platform::Resample(rows(rgb, bandTop, bandRows), width, newRows, Platform::rfBicubic));
+    if (scale == 100)
+        QCOMPARE(out.result, rgb);
+}
+
+void TestBandStretch::sourceFormats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addRow("rgb888") << int(QImage::Format_RGB888);
+    QTest::addRow("rgb32") << int(QImage::Format_RGB32);
+    QTest::addRow("argb32") << int(QImage::Format_ARGB32);
+    QTest::addRow("argb32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::addRow("rgba8888") << int(QImage::Format_RGBA8888);
+    QTest::addRow("rgbx8888") << int(QImage::Format_RGBX8888);
+    QTest::addRow("bgr888") << int(QImage::Format_BGR888);
+    QTest::addRow("grayscale8") << int(QImage::Format_Grayscale8);
+}
+
+void TestBandStretch::sourceFormats()
+{
+    QFETCH(int, format);
+    // Whatever the source holds, the preview is that of its 24-bit conversion.
+    const QImage master = noise(17, 30, QImage::Format_ARGB32, 9).convertToFormat(QImage::Format(format));
+    const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
+    BandStretcher stretcher;
+    BandStretcher::Preview fromMaster;
+    BandStretcher::Preview fromRgb;
+    QVERIFY(stretcher.stretch(master, 8, 20, 90, fromMaster));
+    QVERIFY(stretcher.stretch(rgb, 8, 20, 90, fromRgb));
+    QCOMPARE(fromMaster.band, fromRgb.band);
+    QCOMPARE(fromMaster.result, fromRgb.result);
+}
+
+void TestBandStretch::bandSharesMasterRows()
+{
+    QImage master = noise(19, 30, QImage::Format_RGB888, 3);
+    const QImage expected = rows(master, 6, 10);
+    BandStretcher stretcher;
+    BandStretcher::Preview out;
+    QVERIFY(stretcher.stretch(master, 6, 16, 80, out));
+    QCOMPARE(out.band.constBits(), master.constBits() + 6 * master.bytesPerLine());
+
+    // Changing or dropping the master leaves the band as it was.
+    master.fill(Qt::red);
+    QCOMPARE(out.band, expected);
+    master = QImage();
+    QCOMPARE(out.band, expected);
+    // Writing to the band gives it rows of its own.
+    out.band.setPixel(0, 0, qRgb(1, 2, 3));
+    QCOMPARE(out.band.pixel(0, 0), qRgb(1, 2, 3));
+}
+
+void TestBandStretch::buffersAreReusedOnlyWhenFree()
+{
+    const QImage master = noise(31, 50, QImage::Format_ARGB32, 4);
+    BandStretcher stretcher;
+    BandStretcher::Preview out;
+    QVERIFY(stretcher.stretch(master, 10, 30, 90, out));
+    const uchar* firstResult = out.result.constBits();
+    const uchar* firstBand = out.band.constBits();
+
+    // Released by the caller: the same buffers are filled again.
+    QVERIFY(stretcher.stretch(master, 10, 30, 90, out));
+    QCOMPARE(out.result.constBits(), firstResult);
+    QCOMPARE(out.band.constBits(), firstBand);
+
+    // Still held elsewhere (a view showing it): never written over.
+    const QImage shown = out.result;
+    const QImage shownBefore = shown.copy();
+    QVERIFY(stretcher.stretch(master, 0, 50, 50, out));
+    QVERIFY(stretcher.stretch(master, 10, 30, 90, out));
+    QVERIFY(out.result.constBits() != shown.constBits());
+    QCOMPARE(shown, shownBefore);
+    QCOMPARE(out.result, shownBefore);
+}
+
+QTEST_GUILESS_MAIN(TestBandStretch)
+#include "tst_bandstretch.moc"
