@@ -26,26 +26,21 @@ QImage DisplayCopy(const QImage& source, QSize target)
     const int threads = ResampleThreads();
     const size_t srcStride = size_t(src.bytesPerLine());
 
-    // The vertical pass first: it reads every source row once with whole-row vector loops and
-    // leaves the column pass only the few rows of the target.
-    QImage rows = src;
-    if (newH != h) {
-        rows = QImage(w, newH, format);
-        if (rows.isNull())
-            return source;
-        uint8_t* base = rows.bits();
-        VerticalPass({ src.constBits(), srcStride, h }, { base, size_t(rows.bytesPerLine()), newH },
-            size_t(w) * size_t(bpp), ComputeAreaWeights(h, newH), threads);
-    }
-    if (newW == w)
-        return rows;
-
     QImage dst(newW, newH, format);
     if (dst.isNull())
         return source;
     uint8_t* base = dst.bits();
-    HorizontalPass({ rows.constBits(), size_t(rows.bytesPerLine()), newH },
-        { base, size_t(dst.bytesPerLine()), newH }, w, newW, bpp, ComputeAreaWeights(w, newW), threads);
+    const RowSpan in { src.constBits(), srcStride, h };
+    const MutableRowSpan out { base, size_t(dst.bytesPerLine()), newH };
+    // Rows first, over whole rows of bytes, each output row then reduced across at once: every
+    // source row is read once and no intermediate picture is made.
+    if (newW == w)
+        VerticalPass(in, out, size_t(w) * size_t(bpp), ComputeAreaWeights(h, newH), threads);
+    else if (newH == h)
+        HorizontalPass(in, out, w, newW, bpp, ComputeAreaWeights(w, newW), threads);
+    else
+        VerticalThenHorizontalPass(
+            in, out, w, newW, bpp, ComputeAreaWeights(h, newH), ComputeAreaWeights(w, newW), threads);
     return dst;
 }
 

@@ -143,6 +143,26 @@ void VerticalPass(RowSpan in, MutableRowSpan out, size_t bytes, const AxisWeight
     });
 }
 
+void VerticalThenHorizontalPass(RowSpan in, MutableRowSpan out, int inPixels, int outPixels,
+    int bytesPerPixel, const AxisWeights& vertical, const AxisWeights& horizontal, int threads)
+{
+    const size_t bytes = size_t(inPixels) * size_t(bytesPerPixel);
+    RunInParallel(out.rows, threads, grainFor(bytes * size_t(vertical.stride)), [&](int begin, int end) {
+        std::vector<const uint8_t*> rows(size_t(std::max(1, vertical.stride)));
+        std::vector<uint8_t> row(bytes);
+        for (int y = begin; y < end; ++y) {
+            const int taps = vertical.count[size_t(y)];
+            const uint8_t* first = in.data + size_t(vertical.first[size_t(y)]) * in.stride;
+            for (int k = 0; k < taps; ++k)
+                rows[size_t(k)] = first + size_t(k) * in.stride;
+            VerticalRow(rows.data(), vertical.of(y), taps, row.data(), bytes);
+            HorizontalRow(row.data(), out.data + size_t(y) * out.stride, outPixels, bytesPerPixel,
+                horizontal.first.data(), horizontal.count.data(), horizontal.weights.data(),
+                horizontal.stride);
+        }
+    });
+}
+
 void VerticalNearest(RowSpan in, MutableRowSpan out, size_t bytes, int threads)
 {
     const std::vector<int> index = NearestIndices(in.rows, out.rows);

@@ -42,6 +42,12 @@ void HorizontalPass(RowSpan in, MutableRowSpan out, int inPixels, int outPixels,
 void HorizontalNearest(
     RowSpan in, MutableRowSpan out, int inPixels, int outPixels, int bytesPerPixel, int threads);
 
+// Both passes at once, rows first: each output row is summed from the input rows into a
+// row buffer of the thread's own, which the horizontal pass then reduces straight into out.
+// No intermediate image is made.
+void VerticalThenHorizontalPass(RowSpan in, MutableRowSpan out, int inPixels, int outPixels,
+    int bytesPerPixel, const AxisWeights& vertical, const AxisWeights& horizontal, int threads);
+
 // For premultiplied formats: colour channels that overshot their alpha are brought back to it.
 void ClampToAlpha(QImage& image);
 

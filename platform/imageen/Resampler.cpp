@@ -48,11 +48,10 @@ void verticalInto(const QImage& src, int srcTop, int srcRows, uint8_t* dstBase, 
     const MutableRowSpan out = rowsOf(dstBase, dst, dstTop, dstRows);
     if (srcRows == dstRows) {
         RunInParallel(dstRows, g_threads.load(), int(std::max<size_t>(1, (size_t(1) << 20) / bytes)),
-                      [&](int begin, int end) {
-                          for (int y = begin; y < end; ++y)
-                              std::memcpy(out.data + size_t(y) * out.stride, in.data + size_t(y) * in.stride,
-                                          bytes);
-                      });
+            [&](int begin, int end) {
+                for (int y = begin; y < end; ++y)
+                    std::memcpy(out.data + size_t(y) * out.stride, in.data + size_t(y) * in.stride, bytes);
+            });
     } else if (filter == rfNone) {
         VerticalNearest(in, out, bytes, g_threads.load());
     } else {
@@ -102,12 +101,10 @@ QImage Resample(const QImage& source, int newWidth, int newHeight, TResampleFilt
         const int tapsX = filter == rfNone ? 1 : wx.stride;
         const int tapsY
             = filter == rfNone ? 1 : int(FilterSupport(filter) * 2 * std::max(1.0, double(h) / newHeight));
-        if (verticalFirst(w, h, newWidth, newHeight, tapsX, tapsY)) {
-            QImage mid(w, newHeight, format);
-            if (mid.isNull())
-                return {};
-            verticalInto(src, 0, h, mid.bits(), mid, 0, newHeight, filter);
-            horizontalInto(mid, dst, filter, &wx);
+        if (filter != rfNone && verticalFirst(w, h, newWidth, newHeight, tapsX, tapsY)) {
+            uint8_t* base = dst.bits();
+            VerticalThenHorizontalPass(rowsOf(src, 0, h), rowsOf(base, dst, 0, newHeight), w, newWidth,
+                BytesPerPixel(format), ComputeWeights(h, newHeight, filter), wx, g_threads.load());
         } else {
             QImage mid(newWidth, h, format);
             if (mid.isNull())
