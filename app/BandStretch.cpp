@@ -114,6 +114,11 @@ QImage BandStretcher::takeBuffer(int width, int height)
     return QImage(width, height, QImage::Format_RGB888);
 }
 
+void BandStretcher::dropFree()
+{
+    std::erase_if(m_pool, [](const QImage& image) { return image.isDetached(); });
+}
+
 void BandStretcher::keep(const QImage& buffer)
 {
     m_pool.push_back(buffer);
@@ -162,6 +167,9 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
         convertRows(
             layout, source, band.top, bandImage.bits(), size_t(bandImage.bytesPerLine()), 0, band.rows());
     }
+
+    // Free buffers of other sizes would only hold memory; they go before any page is written.
+    dropFree();
 
     convertRows(layout, source, 0, base, stride, 0, band.top);
     convertRows(layout, source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);

@@ -48,6 +48,7 @@ public:
 private:
     QImage takeBuffer(int width, int height);
     void keep(const QImage& buffer);
+    void dropFree();
 
     // Buffers handed out before; one that only the pool still holds is free for reuse.
     std::vector<QImage> m_pool;
