@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "Korvex.VCL.Helpers.h"
+
+#include <QStringList>
+
+namespace Korvex::TRectHelper {
+
+TRect Inflate(TRect& rect, int valueL, int valueT, int valueR, int valueB)
+{
+    rect.Left -= valueL;
+    rect.Top -= valueT;
+    rect.Right += valueR;
+    rect.Bottom += valueB;
+    return rect;
+}
+
+TRect Deflate(TRect& rect, int valueL, int valueT, int valueR, int valueB)
+{
+    return Inflate(rect, -valueL, -valueT, -valueR, -valueB);
+}
+
+QString ToString(const TRect& rect)
+{
+    return QStringLiteral("(%1,%2) %3x%4").arg(rect.Left).arg(rect.Top).arg(rect.Width()).arg(rect.Height());
+}
+
+void FromString(TRect& rect, const QString& value)
+{
+    QString text = value;
+    text.remove(QLatin1Char('('));
+    text.replace(QLatin1String(") "), QLatin1String(","));
+    text.replace(QLatin1Char('x'), QLatin1Char(','));
+    const QStringList parts = text.split(QLatin1Char(','));
+    Clear(rect);
+    if (parts.size() != 4)
+        return;
+    bool ok = false;
+    const int left = parts[0].toInt(&ok);
+    if (!ok)
+        return;
+    const int top = parts[1].toInt(&ok);
+    if (!ok)
+        return;
+    const uint width = parts[2].toUInt(&ok);
+    if (!ok)
+        return;
+    const uint height = parts[3].toUInt(&ok);
+    if (!ok)
+        return;
+    const TRect parsed { left, top, int(qint64(left) + width), int(qint64(top) + height) };
+    if (parsed.Width() > 0 && parsed.Height() > 0)
+        rect = parsed;
+}
+
+void Clear(TRect& rect)
+{
+    rect = TRect();
+}
+
+} // namespace Korvex::TRectHelper

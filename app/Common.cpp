@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "Common.h"
+
+Korvex::TRegistryIniFile& INI()
+{
+    return Korvex::DefaultINI();
+}

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Korvex.IniFiles.h"
+
+// The program's settings store.
+Korvex::TRegistryIniFile& INI();

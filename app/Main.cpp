@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: MIT
+#include "Main.h"
+
+#include "Common.h"
+#include "Korvex.AutoUpdate.h"
+#include "Korvex.FormPos.h"
+#include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.VCL.Helpers.h"
+#include "QuorrelVersion.h"
+#include "rtl/System.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The product's identity towards the download server; the same in every build.
+const QUuid kProgramID(QStringLiteral("{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}"));
+
+const QString kDesignCaption = QStringLiteral("Quorrel vX.YY - band stretcher - (c) YYYY Korvex");
+
+constexpr int kDesignClientWidth = 727;
+constexpr int kDesignClientHeight = 617;
+constexpr int kDesignMasterWidth = 185;
+constexpr int kDesignPanel1Width = 539;
+constexpr int kFirstCopyrightYear = 2023;
+
+QWidget* panel(const char* name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QToolButton* pictureButton(const char* name, const QString& glyph, int left, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 9, 64, 32);
+    button->setIcon(QIcon(glyph));
+    button->setIconSize(QSize(64, 32));
+    button->setAutoRaise(true);
+    button->setToolTip(QLatin1String(name));
+    return button;
+}
+
+QLabel* label(const char* name, const QString& text, int left, int top, QWidget* parent)
+{
+    auto* widget = new QLabel(text, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->move(left, top);
+    widget->adjustSize();
+    return widget;
+}
+
+// A view inside a holder that keeps the design's margins around it.
+Korvex::TImageEnView* view(const char* name, QWidget* holder, QMargins margins)
+{
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(margins);
+    auto* imageView = new Korvex::TImageEnView(holder);
+    imageView->setObjectName(QLatin1String(name));
+    layout->addWidget(imageView);
+    return imageView;
+}
+
+QString yearText(int year)
+{
+    return year == kFirstCopyrightYear
+        ? QString::number(year)
+        : QString::number(kFirstCopyrightYear) + QLatin1Char(',') + QString::number(year);
+}
+
+QString versionText(const QString& productVersion)
+{
+    return QString::asprintf("%.2f", double(Korvex::VersionValue(productVersion)))
+        .replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+} // namespace
+
+TMainForm::TMainForm()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    createComponents();
+    createMenus();
+    wireEvents();
+    OnCreate = [this] { FormCreate(); };
+    OnDestroy = [this] { FormDestroy(); };
+    OnActivate = [this] { FormActivate(); };
+    OnResize = [this] { FormResize(); };
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::createComponents()
+{
+    auto* client = new QWidget(this);
+    auto* clientLayout = new QHBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(client);
+
+    Splitter = new QSplitter(Qt::Horizontal, client);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(3);
+    Splitter->setOpaqueResize(true);
+    Splitter->setChildrenCollapsible(false);
+    clientLayout->addWidget(Splitter);
+
+    MasterPanel = panel("MasterPanel", Splitter);
+    Master = view("Master", MasterPanel, QMargins());
+    Master->setCursor(Qt::CrossCursor);
+    Master->SetMouseSelects(true);
+
+    Panel1 = panel("Panel1", Splitter);
+    auto* rightLayout = new QVBoxLayout(Panel1);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    rightLayout->addWidget(Splitter1);
+
+    Panel3 = panel("Panel3", Splitter1);
+    auto* topLayout = new QVBoxLayout(Panel3);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+
+    Panel2 = panel("Panel2", Panel3);
+    Panel2->setFixedHeight(40);
+    topLayout->addWidget(Panel2);
+    Taller = pictureButton("Taller", QStringLiteral(":/glyphs/Taller.svg"), 15, Panel2);
+    Shorter = pictureButton("Shorter", QStringLiteral(":/glyphs/Shorter.svg"), 95, Panel2);
+    Up = pictureButton("Up", QStringLiteral(":/glyphs/Up.svg"), 175, Panel2);
+    Down = pictureButton("Down", QStringLiteral(":/glyphs/Down.svg"), 255, Panel2);
+    Label2 = label("Label2", QStringLiteral("Scale:"), 336, 19, Panel2);
+    Scale = new QSpinBox(Panel2);
+    Scale->setObjectName(QStringLiteral("Scale"));
+    Scale->setGeometry(388, 16, 65, 23);
+    Scale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Scale->setRange(1, 300);
+    Scale->setValue(90);
+    Label3 = label("Label3", QStringLiteral("Percent"), 470, 19, Panel2);
+
+    Panel4 = panel("Panel4", Panel3);
+    topLayout->addWidget(Panel4, 1);
+    auto* bandLayout = new QHBoxLayout(Panel4);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    bandLayout->setSpacing(0);
+    Panel5 = panel("Panel5", Panel4);
+    Panel5->setFixedWidth(73);
+    bandLayout->addWidget(Panel5);
+    Label1 = label("Label1", QStringLiteral("Selection:"), 16, 20, Panel5);
+    auto* bandHolder = new QWidget(Panel4);
+    bandLayout->addWidget(bandHolder, 1);
+    Selection = view("Selection", bandHolder, QMargins(8, 8, 8, 4));
+
+    auto* finalHolder = new QWidget(Splitter1);
+    Final = view("Final", finalHolder, QMargins(8, 4, 8, 8));
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+
+    // Lay the window out at its design size now, so that the creation steps see real widths.
+    // A hidden window lays out only its top level, so the client's layout is activated too.
+    resize(kDesignClientWidth, kDesignClientHeight);
+    layout()->activate();
+    client->layout()->activate();
+    Splitter->setSizes({ kDesignMasterWidth, kDesignPanel1Width });
+    Splitter1->setSizes({ 144, kDesignClientHeight - 144 });
+}
+
+void TMainForm::createMenus()
+{
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        addAction(action);
+        return action;
+    };
+    OpenFileItem = item(File1, "OpenFileItem", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveAsItem = item(File1, "SaveAsItem", QStringLiteral("Save &as..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    SaveItem = item(File1, "SaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    ExitItem = item(File1, "ExitItem", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    AutoUpdateItem = item(Help1, "AutoUpdateItem", QStringLiteral("Auto-Update"), {});
+    AutoUpdateItem->setCheckable(true);
+    AutoUpdateItem->setChecked(true);
+    UpdateCheckItem = item(Help1, "UpdateCheckItem", QStringLiteral("Check for Update"), {});
+    AutoUpdateLoggingItem = item(Help1, "AutoUpdateLoggingItem", QStringLiteral("Auto-Update Logging"), {});
+    AutoUpdateLoggingItem->setCheckable(true);
+    AutoUpdateLoggingItem->setChecked(false);
+    Help1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    AboutItem = item(Help1, "AboutItem", QStringLiteral("About"), {});
+
+    MasterPopupMenu = new QMenu(this);
+    MasterPopupMenu->setObjectName(QStringLiteral("MasterPopupMenu"));
+    CopyMasterToClipboardItem = MasterPopupMenu->addAction(QStringLiteral("Copy Bitmap to Clipboard"));
+    CopyMasterToClipboardItem->setObjectName(QStringLiteral("CopyMasterToClipboardItem"));
+    Master->SetPopupMenu(MasterPopupMenu);
+
+    FinalPopupMenu = new QMenu(this);
+    FinalPopupMenu->setObjectName(QStringLiteral("FinalPopupMenu"));
+    MenuItem1 = FinalPopupMenu->addAction(QStringLiteral("Copy Bitmap to Clipboard"));
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    CommitItem = FinalPopupMenu->addAction(QStringLiteral("Commit changes and continue"));
+    CommitItem->setObjectName(QStringLiteral("CommitItem"));
+    Final->SetPopupMenu(FinalPopupMenu);
+}
+
+void TMainForm::wireEvents()
+{
+    connect(Master, &Platform::TImageEnView::SelectionChanged, this, &TMainForm::MasterSelectionChange);
+    connect(Taller, &QToolButton::clicked, this, &TMainForm::TallerClick);
+    connect(Shorter, &QToolButton::clicked, this, &TMainForm::ShorterClick);
+    connect(Up, &QToolButton::clicked, this, &TMainForm::UpClick);
+    connect(Down, &QToolButton::clicked, this, &TMainForm::DownClick);
+    connect(Scale, &QSpinBox::valueChanged, this, &TMainForm::ScaleChange);
+    connect(Splitter, &QSplitter::splitterMoved, this, &TMainForm::SplitterMoved);
+
+    connect(OpenFileItem, &QAction::triggered, this, &TMainForm::OpenFileItemClick);
+    connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAsItemClick(SaveAsItem); });
+    connect(SaveItem, &QAction::triggered, this, &TMainForm::SaveItemClick);
+    connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
+    connect(AutoUpdateItem, &QAction::triggered, this, &TMainForm::AutoUpdateItemClick);
+    connect(UpdateCheckItem, &QAction::triggered, this, &TMainForm::UpdateCheckItemClick);
+    connect(AutoUpdateLoggingItem, &QAction::triggered, this,
+        [this] { AutoUpdateLoggingItemClick(AutoUpdateLoggingItem); });
+    connect(AboutItem, &QAction::triggered, this, &TMainForm::AboutItemClick);
+    connect(CopyMasterToClipboardItem, &QAction::triggered, this,
+        [this] { CopyImageToClipboard(CopyMasterToClipboardItem); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { CopyImageToClipboard(MenuItem1); });
+    connect(CommitItem, &QAction::triggered, this, &TMainForm::CommitItemClick);
+}
+
+int TMainForm::MasterPanelWidth() const
+{
+    return MasterPanel->width();
+}
+
+void TMainForm::SetMasterPanelWidth(int width)
+{
+    const int total = Splitter->width() - Splitter->handleWidth();
+    Splitter->setSizes({ width, std::max(0, total - width) });
+}
+
+bool TMainForm::AutoUpdate() const
+{
+    return AutoUpdateItem->isChecked();
+}
+
+void TMainForm::FormCreate()
+{
+    ProgramID = kProgramID;
+    setMinimumSize(size());
+    Panel1->setProperty("Tag", Panel1->width());
+
+    Korvex::TRegistryIniFile& ini = INI();
+    Scale->setValue(ini.ReadInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value()));
+
+    QString startFile = Platform::ParamStr(1);
+    if (!QFileInfo(startFile).isFile())
+        startFile = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("MasterFile"), QString());
+
+    StdCaption = kDesignCaption;
+    StdCaption.replace(QStringLiteral("YYYY"), yearText(QUORREL_BUILD_YEAR));
+    StdCaption.replace(QStringLiteral("X.YY"), versionText(QStringLiteral(QUORREL_PRODUCT_VERSION)));
+
+    if (!QFileInfo(startFile).isFile()) {
+        setWindowTitle(StdCaption);
+    } else {
+        Korvex::Load(*Master, startFile, false);
+        SetSaveName(startFile);
+        const QString stored
+            = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString());
+        Platform::TRect band;
+        if (!stored.isEmpty())
+            Korvex::TRectHelper::FromString(band, stored);
+        if (!band.IsEmpty()) {
+            Korvex::TImageEnViewHelper::SetSel(*Master, band);
+            MakePreview(Master->IEBitmap(), band);
+        }
+    }
+
+    SetMasterPanelWidth(
+        ini.ReadInteger(Korvex::ScreenConfigSection(), QStringLiteral("MasterWidth"), MasterPanelWidth()));
+    AutoUpdateItem->setChecked(
+        ini.ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked()));
+    SaveAsItem->setEnabled(false);
+    SaveItem->setEnabled(false);
+    AutoUpdateLoggingItem->setChecked(ini.ReadBool(
+        QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), AutoUpdateLoggingItem->isChecked()));
+}
+
+void TMainForm::FormDestroy()
+{
+    Korvex::TRegistryIniFile& ini = INI();
+    ini.WriteInteger(Korvex::ScreenConfigSection(), QStringLiteral("MasterWidth"), MasterPanelWidth());
+    ini.WriteInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value());
+}
+
+void TMainForm::FormActivate()
+{
+    // Runs once per run.
+    OnActivate = nullptr;
+}
+
+void TMainForm::FormResize()
+{
+    const int designWidth = Panel1->property("Tag").toInt();
+    if (Panel1->width() < designWidth)
+        resize(width() + designWidth - Panel1->width(), height());
+}
+
+void TMainForm::SplitterMoved()
+{
+    FormResize();
+}

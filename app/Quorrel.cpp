@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The program's entry.
+#include "Korvex.Startup.h"
+#include "Main.h"
+#include "vcl/Application.h"
+
+#include <QtGlobal>
+
+int main(int argc, char** argv)
+{
+    Korvex::startUnits(argc, argv);
+    // Placing windows per monitor and bringing a window forward need X11 (XWayland serves it too).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    int code = 0;
+    {
+        Platform::TApplication application(argc, argv);
+        application.MainFormOnTaskBar = true;
+        application.CreateForm(MainForm);
+        code = application.Run();
+    }
+    Korvex::stopUnits();
+    return code;
+}

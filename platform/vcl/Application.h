@@ -1,0 +1,68 @@
+// Stands in for the form library's application object and its error handler.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Forms.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace Platform {
+
+// The application object. Exceptions never cross the event loop: notify() catches them,
+// swallows EAbort and shows every other error's message in a message box.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an error the way the event loop does (nothing for EAbort).
+    void HandleException(const std::exception_ptr& error);
+    // Replaces the message box, for tests and headless runs; nullptr restores it.
+    void SetExceptionHandler(std::function<void(const QString& message)> handler);
+
+    // The caption of message boxes: the program's name.
+    QString Title() const;
+    void SetTitle(const QString& title) { m_title = title; }
+
+    // Kept for the windowing conventions of the original; the main window always has a
+    // task-bar button here.
+    bool MainFormOnTaskBar = true;
+
+    // Creates a form of type T as a child of nothing, runs its creation steps once it is fully
+    // constructed, and remembers the first one made as the main form.
+    template<class T>
+    T* CreateForm(T*& reference)
+    {
+        TFormPtr form(new T());
+        reference = static_cast<T*>(form.get());
+        adoptForm(std::move(form));
+        return reference;
+    }
+
+    TForm* MainForm() const { return m_mainForm; }
+    // Runs the event loop until the main form closes, then frees every form created here.
+    int Run();
+
+private:
+    void adoptForm(TFormPtr form);
+    void destroyForms();
+
+    QString m_title;
+    TForm* m_mainForm = nullptr;
+    std::vector<TFormPtr> m_forms;
+    std::function<void(const QString&)> m_exceptionHandler;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;
+
+} // namespace Platform

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The real program in a real X server: started with a picture, a band dragged with the
+// mouse is previewed, and the four buttons and the Scale box change the preview.
+#include "Main.h"
+#include "XSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+XSession* g_session = nullptr;
+
+// Where the window's parts lie, relative to its client area, for a window of a given size:
+// the same form laid out off screen with the same fonts and style.
+struct Layout
+{
+    QPoint taller, shorter, up, down, scale;
+    QRect master, final;
+};
+
+Layout layoutFor(QSize client)
+{
+    auto form = Platform::MakeForm<TMainForm>();
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    form->show();
+    form->resize(client);
+    QTest::qWait(100);
+    auto centre = [&](QWidget* w) { return w->mapTo(form.get(), w->rect().center()); };
+    auto area = [&](QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
+    return { centre(form->Taller), centre(form->Shorter), centre(form->Up), centre(form->Down),
+        centre(form->Scale), area(form->Master), area(form->Final) };
+}
+
+} // namespace
+
+class TestBandStretchEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QProcess m_program;
+    QString m_window;
+    QRect m_geometry;
+    Layout m_layout;
+
+    QString configFile() const { return m_home.filePath(QStringLiteral("config/Korvex/quorrel.conf")); }
+    QString setting(const QString& key) const
+    {
+        QSettings settings(configFile(), QSettings::IniFormat);
+        return settings.value(key).toString();
+    }
+    QImage grab(const QRect& area) const
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, m_geometry.x() + area.x(), m_geometry.y() + area.y(), area.width(), area.height())
+            .toImage();
+    }
+    void click(QPoint at, const QString& modifier = QString())
+    {
+        const QPoint p = m_geometry.topLeft() + at;
+        g_session->xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        if (!modifier.isEmpty())
+            g_session->xdotool({ QStringLiteral("keydown"), modifier });
+        g_session->xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+        if (!modifier.isEmpty())
+            g_session->xdotool({ QStringLiteral("keyup"), modifier });
+    }
+    // Waits until the Final view shows something other than `before`.
+    bool finalChangedFrom(const QImage& before)
+    {
+        return QTest::qWaitFor([&] { return grab(m_layout.final) != before; }, 5000);
+    }
+    // The whole window as it looks now, written beside the test for a failure report.
+    QString shot(const char* name) const
+    {
+        const QString path
+            = QDir::current().absoluteFilePath(QStringLiteral("e2e-%1.png").arg(QLatin1String(name)));
+        grab(QRect(QPoint(0, 0), m_geometry.size())).save(path);
+        return QStringLiteral("see %1").arg(path);
+    }
+
+private Q_SLOTS:
+    void startsWithThePictureOnItsCommandLine()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), g_session->display());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
+        QVERIFY(m_program.waitForStarted(5000));
+
+        m_window
+            = g_session
+                  ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Quorrel") })
+                  .section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
+        QVERIFY(QTest::qWaitFor([&] { return g_session->windowGeometry(m_window).width() > 0; }, 5000));
+        g_session->xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window });
+        QTest::qWait(500);
+        m_geometry = g_session->windowGeometry(m_window);
+        QVERIFY(m_geometry.width() >= 727);
+        m_layout = layoutFor(m_geometry.size());
+        const QString title = g_session->xdotool({ QStringLiteral("getwindowname"), m_window });
+        QVERIFY2(title.endsWith(QLatin1String(" - Tower.png")), qPrintable(title));
+    }
+
+    void draggedBandIsPreviewed()
+    {
+        const QImage before = grab(m_layout.final);
+        const QPoint centre = m_layout.master.center();
+        const QPoint from = m_geometry.topLeft() + centre + QPoint(-40, -15);
+        const QPoint to = m_geometry.topLeft() + centre + QPoint(30, 15);
+        g_session->xdotool(
+            { QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()) });
+        g_session->xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        for (int step = 1; step <= 5; ++step) {
+            const QPoint p = from + (to - from) * step / 5;
+            g_session->xdotool(
+                { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        }
+        g_session->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !setting(QStringLiteral("CONFIG/Selection")).isEmpty(); }, 5000),
+            qPrintable(shot("drag")));
+        // The band spans the whole width of the 960-pixel picture.
+        const QString band = setting(QStringLiteral("CONFIG/Selection"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\(0,\\d+\\) 960x\\d+$")).match(band).hasMatch(),
+            qPrintable(band));
+        QVERIFY2(finalChangedFrom(before), qPrintable(shot("drag")));
+    }
+
+    void buttonsChangeThePreview_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("modifier");
+        QTest::newRow("taller") << "taller"
+                                << "";
+        QTest::newRow("taller with shift") << "taller"
+                                           << "shift";
+        QTest::newRow("shorter") << "shorter"
+                                 << "";
+        QTest::newRow("up") << "up"
+                            << "";
+        QTest::newRow("down with shift") << "down"
+                                         << "shift";
+    }
+    void buttonsChangeThePreview()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, modifier);
+        const QPoint at = button == QLatin1String("taller") ? m_layout.taller
+            : button == QLatin1String("shorter")            ? m_layout.shorter
+            : button == QLatin1String("up")                 ? m_layout.up
+                                                            : m_layout.down;
+        const QImage before = grab(m_layout.final);
+        click(at, modifier);
+        QVERIFY2(finalChangedFrom(before), qPrintable(shot(QTest::currentDataTag())));
+    }
+
+    void scaleBoxChangesThePreview()
+    {
+        const QImage before = grab(m_layout.final);
+        click(m_layout.scale);
+        g_session->xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up") });
+        QVERIFY2(finalChangedFrom(before), qPrintable(shot("scale")));
+    }
+
+    void exitStoresTheScale()
+    {
+        g_session->xdotool(
+            { QStringLiteral("key"), QStringLiteral("--window"), m_window, QStringLiteral("ctrl+q") });
+        QVERIFY(m_program.waitForFinished(10000));
+        QCOMPARE(m_program.exitCode(), 0);
+        QCOMPARE(setting(QStringLiteral("CONFIG/Scale")), QStringLiteral("93"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The off-screen twin of the window that tells where its parts lie must start from the
+    // design, not from what an earlier run stored.
+    QTemporaryDir probeHome;
+    qputenv("XDG_CONFIG_HOME", probeHome.path().toLocal8Bit());
+    XSession session;
+    if (!session.start()) {
+        qCritical("%s", qPrintable(session.Error()));
+        return 1;
+    }
+    g_session = &session;
+    qputenv("DISPLAY", session.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestBandStretchEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_bandstretch.moc"
