@@ -3,11 +3,11 @@
 
 #include "Common.h"
 #include "Korvex.AutoUpdate.h"
+#include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
 #include "QuorrelVersion.h"
-#include "rtl/System.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -282,7 +282,8 @@ void TMainForm::FormCreate()
     Korvex::TRegistryIniFile& ini = INI();
     Scale->setValue(ini.ReadInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value()));
 
-    QString startFile = Platform::ParamStr(1);
+    const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
+    QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
     if (!QFileInfo(startFile).isFile())
         startFile = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("MasterFile"), QString());
 

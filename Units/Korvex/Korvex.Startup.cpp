@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.Startup.h"
 
+#include "Korvex.CommandLine.h"
 #include "Korvex.SysFuncs.h"
 #include "rtl/System.h"
 
@@ -12,6 +13,7 @@ void startUnits(int argc, char** argv)
 {
     // 1. The process's command line.
     Platform::SetProcessArguments(argc, argv);
+    InitCommandLine();
     // 2. The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());

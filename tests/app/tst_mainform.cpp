@@ -2,6 +2,7 @@
 // The main window: its components and menus, start-up from the command line and the stored
 // settings, the band commands and the preview, the edited state and the width rule.
 #include "Common.h"
+#include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Main.h"
@@ -67,6 +68,7 @@ class TestMainForm : public QObject
         for (QByteArray& a : storage)
             argv.push_back(a.data());
         Platform::SetProcessArguments(int(argv.size()), argv.data());
+        Korvex::InitCommandLine();
         return Platform::MakeForm<TMainForm>();
     }
 
