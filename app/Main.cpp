@@ -278,6 +278,7 @@ void TMainForm::FormCreate()
     ProgramID = kProgramID;
     setMinimumSize(size());
     Panel1->setProperty("Tag", Panel1->width());
+    CommonFormCreate(this);
 
     Korvex::TRegistryIniFile& ini = INI();
     Scale->setValue(ini.ReadInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value()));
@@ -322,6 +323,7 @@ void TMainForm::FormDestroy()
     Korvex::TRegistryIniFile& ini = INI();
     ini.WriteInteger(Korvex::ScreenConfigSection(), QStringLiteral("MasterWidth"), MasterPanelWidth());
     ini.WriteInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value());
+    CommonFormDestroy(this);
 }
 
 void TMainForm::FormActivate()
