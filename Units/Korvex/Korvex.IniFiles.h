@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Korvex.Types.h"
+
 #include <QString>
 
 #include <memory>
@@ -8,9 +10,6 @@
 class QSettings;
 
 namespace Korvex {
-
-// The maker's name, under which every program of the maker keeps its settings.
-inline const QString CompanyName = QStringLiteral("Korvex");
 
 // The per-user store of sections and named values. Every value is kept as text (Booleans
 // "1"/"0", integers in decimal) and every write reaches the disk at once.
