@@ -2,6 +2,7 @@
 #include "Korvex.IniFiles.h"
 
 #include "Korvex.SysFuncs.h"
+#include "win/DebugOutput.h"
 
 #include <QSettings>
 
@@ -16,12 +17,23 @@ QString key(const QString& section, const QString& ident)
     return section.isEmpty() ? ident : section + QLatin1Char('/') + ident;
 }
 
+// A store that cannot be read or parsed yields the defaults; the reason goes to the debugger.
+void reportStatus(const QSettings& settings, const char* action)
+{
+    if (settings.status() == QSettings::NoError)
+        return;
+    const QString reason = settings.status() == QSettings::AccessError ? QStringLiteral("cannot be accessed")
+                                                                        : QStringLiteral("is not well formed");
+    Platform::OutputDebugStringW(
+        QStringLiteral("Settings %1: \"%2\" %3").arg(QLatin1String(action), settings.fileName(), reason));
+}
+
 } // namespace
 
 TRegistryIniFile::TRegistryIniFile(const QString& name)
-    : m_settings(
-        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, CompanyName, name))
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, CompanyName, name))
 {
+    reportStatus(*m_settings, "read");
 }
 
 TRegistryIniFile::~TRegistryIniFile() = default;
@@ -42,6 +54,7 @@ void TRegistryIniFile::WriteString(const QString& section, const QString& ident,
 {
     m_settings->setValue(key(section, ident), value);
     m_settings->sync();
+    reportStatus(*m_settings, "written");
 }
 
 int TRegistryIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "DebugOutput.h"
 
-Q_LOGGING_CATEGORY(korvexDebug, "korvex.debug", QtWarningMsg)
+// Category "korvex", messages of type debug: the rule korvex.debug=true switches them on
+// (Qt reads a trailing ".debug" of a rule as the message type).
+Q_LOGGING_CATEGORY(korvexDebug, "korvex", QtInfoMsg)
 
 namespace Platform {
 

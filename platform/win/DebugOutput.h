@@ -9,7 +9,7 @@ Q_DECLARE_LOGGING_CATEGORY(korvexDebug)
 
 namespace Platform {
 
-// One line of debugger output: the logging category korvex.debug, off by default
+// One line of debugger output: debug messages of the logging category korvex, off by default
 // (QT_LOGGING_RULES="korvex.debug=true" shows it on stderr).
 void OutputDebugStringW(const QString& text);
 
