@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.VCL.Helpers.h"
 
+#include "Korvex.Helpers.h"
+
 #include <QStringList>
 
 namespace Korvex::TRectHelper {
@@ -34,18 +36,12 @@ void FromString(TRect& rect, const QString& value)
     Clear(rect);
     if (parts.size() != 4)
         return;
-    bool ok = false;
-    const int left = parts[0].toInt(&ok);
-    if (!ok)
-        return;
-    const int top = parts[1].toInt(&ok);
-    if (!ok)
-        return;
-    const uint width = parts[2].toUInt(&ok);
-    if (!ok)
-        return;
-    const uint height = parts[3].toUInt(&ok);
-    if (!ok)
+    qint32 left = 0;
+    qint32 top = 0;
+    quint32 width = 0;
+    quint32 height = 0;
+    if (!TNativeIntHelper::TryParse(parts[0], left) || !TNativeIntHelper::TryParse(parts[1], top)
+        || !TCardinalHelper2::TryParse(parts[2], width) || !TCardinalHelper2::TryParse(parts[3], height))
         return;
     const TRect parsed { left, top, int(qint64(left) + width), int(qint64(top) + height) };
     if (parsed.Width() > 0 && parsed.Height() > 0)
