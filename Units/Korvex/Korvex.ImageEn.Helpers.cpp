@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.ImageEn.Helpers.h"
 
+#include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
 #include "win/DebugOutput.h"
 
 #include <QBuffer>
+#include <QFile>
 
 namespace Korvex {
 
@@ -165,6 +168,50 @@ void Clear(TImageEnView& view, quint32 color)
 } // namespace TImageEnViewHelper
 
 namespace TIEBitMapHelper {
+
+std::unique_ptr<Platform::TIEBitmap> Create(Platform::TStream& s, int imageFormat)
+{
+    auto bitmap = std::make_unique<Platform::TIEBitmap>();
+    Load(*bitmap, s, imageFormat);
+    return bitmap;
+}
+
+std::unique_ptr<Platform::TIEBitmap> Create(const QByteArray& data, int imageFormat)
+{
+    Platform::TBytesStream s(data);
+    return Create(s, imageFormat);
+}
+
+void Load(Platform::TIEBitmap& bitmap, Platform::TStream& s, int imageFormat)
+{
+    Platform::TImageEnIO& io = TImageEnIOHelper::SetBMP(IO(), &bitmap);
+    struct Detacher
+    {
+        Platform::TImageEnIO& io;
+        ~Detacher() { io.Detach(); }
+    } detach { io };
+    io.LoadFromStream(s, imageFormat);
+    if (const auto* file = dynamic_cast<const Platform::TFileStream*>(&s)) {
+        bitmap.FileName = file->FileName();
+    } else if (const auto* handle = dynamic_cast<const Platform::THandleStream*>(&s)) {
+        // The descriptor's final path, as the system knows it.
+        const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(handle->Handle()));
+        if (!path.trimmed().isEmpty())
+            bitmap.FileName = path;
+    }
+}
+
+void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName)
+{
+    // The writer only reads the bitmap it is attached to.
+    Platform::TImageEnIO& io = TImageEnIOHelper::SetBMP(IO(), const_cast<Platform::TIEBitmap*>(&bitmap));
+    struct Detacher
+    {
+        Platform::TImageEnIO& io;
+        ~Detacher() { io.Detach(); }
+    } detach { io };
+    io.SaveToFile(fileName);
+}
 
 void Paste(Platform::TIEBitmap& bitmap, const Platform::TIEBitmap& source, int x, int y)
 {

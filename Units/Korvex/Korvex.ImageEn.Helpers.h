@@ -8,6 +8,11 @@
 #include <QColor>
 
 #include <atomic>
+#include <memory>
+
+namespace Platform {
+class TStream;
+}
 
 namespace Korvex {
 
@@ -70,6 +75,15 @@ void Clear(TImageEnView& view, quint32 color = clNone);
 } // namespace TImageEnViewHelper
 
 namespace TIEBitMapHelper {
+// A new bitmap read from the stream (imageFormat 0: detected from the content).
+std::unique_ptr<Platform::TIEBitmap> Create(Platform::TStream& s, int imageFormat = 0);
+// A new bitmap read from the bytes.
+std::unique_ptr<Platform::TIEBitmap> Create(const QByteArray& data, int imageFormat = 0);
+// Reads the stream into bitmap through this thread's reader; a file stream, or a stream on a
+// descriptor with a path, gives the bitmap its file name. Raises Platform::Exception.
+void Load(Platform::TIEBitmap& bitmap, Platform::TStream& s, int imageFormat = 0);
+// Writes bitmap through this thread's reader in the format of fileName's extension.
+void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName);
 // Copies all of source into bitmap with its top-left at (x, y); alpha is not copied and parts
 // outside are skipped.
 void Paste(Platform::TIEBitmap& bitmap, const Platform::TIEBitmap& source, int x, int y);

@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: MIT
 #include "ImageEnIO.h"
 
+#include "CodecRead.h"
+#include "CodecWrite.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 
+#include <limits>
 #include <mutex>
 #include <unistd.h>
 
@@ -26,49 +30,96 @@ void RaiseDecoderAllocationLimit()
     });
 }
 
-TIEBitmap& TImageEnIO::bitmap()
+void TImageEnIO::AttachIEBitmap(TIEBitmap* bitmap)
 {
-    if (!m_bitmap)
+    m_platformBitmap = nullptr;
+    m_bitmap = bitmap;
+}
+
+void TImageEnIO::AttachBitmap(QImage* bitmap)
+{
+    if (!bitmap)
+        throw EArgumentException(QStringLiteral("No bitmap to attach"));
+    m_bitmap = nullptr;
+    m_platformBitmap = bitmap;
+}
+
+void TImageEnIO::deliver(const QImage& image, const QString& fileName)
+{
+    if (m_bitmap) {
+        m_bitmap->Assign(image);
+        m_bitmap->FileName = fileName;
+    } else if (m_platformBitmap) {
+        *m_platformBitmap = image;
+    } else {
         throw Exception(QStringLiteral("No bitmap attached"));
-    return *m_bitmap;
-}
-
-void TImageEnIO::LoadFromFile(const QString& fileName)
-{
-    RaiseDecoderAllocationLimit();
-    TIEBitmap& target = bitmap();
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Exception(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reader.errorString()));
-    target.Assign(image);
-    target.FileName = QFileInfo(fileName).absoluteFilePath();
+    }
     if (OnAfterLoad)
         OnAfterLoad();
 }
 
-void TImageEnIO::LoadFromDevice(QIODevice* device, const QByteArray& format)
+QImage TImageEnIO::source() const
+{
+    if (m_bitmap)
+        return m_bitmap->Image();
+    if (m_platformBitmap)
+        return *m_platformBitmap;
+    throw Exception(QStringLiteral("No bitmap attached"));
+}
+
+void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
 {
     RaiseDecoderAllocationLimit();
-    TIEBitmap& target = bitmap();
-    QImageReader reader(device, format);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Exception(QStringLiteral("Cannot read the picture: %1").arg(reader.errorString()));
-    target.Assign(image);
-    target.FileName.clear();
-    if (OnAfterLoad)
-        OnAfterLoad();
+    if (!m_bitmap && !m_platformBitmap)
+        throw Exception(QStringLiteral("No bitmap attached"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
+    if (fileType == ioUnknown) {
+        const TCodecFormat* byName = CodecOfExtension(ExtensionOf(fileName));
+        fileType = byName ? byName->fileType : ioUnknown;
+    }
+    const TDecoded decoded = DecodePicture(&file, fileType);
+    if (decoded.image.isNull())
+        throw Exception(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, decoded.error));
+    m_lastFileType = decoded.fileType;
+    deliver(decoded.image, QFileInfo(fileName).absoluteFilePath());
+}
+
+void TImageEnIO::LoadFromDevice(QIODevice* device, int fileType)
+{
+    RaiseDecoderAllocationLimit();
+    if (!m_bitmap && !m_platformBitmap)
+        throw Exception(QStringLiteral("No bitmap attached"));
+    const TDecoded decoded = DecodePicture(device, fileType);
+    if (decoded.image.isNull())
+        throw Exception(QStringLiteral("Cannot read the picture: %1").arg(decoded.error));
+    m_lastFileType = decoded.fileType;
+    deliver(decoded.image, QString());
+}
+
+void TImageEnIO::LoadFromDevice(QIODevice* device, const QByteArray& qtFormat)
+{
+    const TCodecFormat* format = CodecOfExtension(QString::fromLatin1(qtFormat));
+    LoadFromDevice(device, format ? format->fileType : ioUnknown);
+}
+
+void TImageEnIO::LoadFromStream(TStream& stream, int fileType)
+{
+    LoadFromDevice(stream.Device(), fileType);
 }
 
 void TImageEnIO::SaveToFile(const QString& fileName)
 {
-    const TIEBitmap& source = bitmap();
-    QImageWriter writer(fileName);
-    if (!writer.write(source.Image()))
-        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, writer.errorString()));
+    const QImage picture = source();
+    int fileType = ioJPEG;
+    if (const TCodecFormat* format = CodecOfExtension(ExtensionOf(fileName)))
+        fileType = format->fileType; // a known format without a writer is refused, not replaced
+    else if (const TCodecFormat* last = CodecOfFileType(m_lastFileType);
+             last && last->writer != TCodecLibrary::None)
+        fileType = last->fileType;
+    EncodePicture(picture, fileName, fileType);
 }
 
 } // namespace Platform

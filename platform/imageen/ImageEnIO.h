@@ -2,18 +2,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "CodecFormats.h"
 #include "IEBitmap.h"
 
 #include <QString>
 
-class QIODevice;
-
 #include <functional>
+
+class QIODevice;
 
 namespace Platform {
 
-// Reads and writes the bitmap attached to it. Failures raise Platform::Exception with the
-// reader's or writer's own explanation.
+class TStream;
+
+// Reads pictures into the bitmap attached to it and writes that bitmap, in every format of
+// CodecFormats(). It holds one bitmap at a time, either the library's (TIEBitmap) or a
+// platform bitmap (QImage). Failures raise Platform::Exception with the codec's explanation.
 class TImageEnIO
 {
 public:
@@ -24,25 +28,44 @@ public:
     }
 
     TIEBitmap* AttachedIEBitmap() const { return m_bitmap; }
-    void AttachIEBitmap(TIEBitmap* bitmap) { m_bitmap = bitmap; }
-    void Detach() { m_bitmap = nullptr; }
+    void AttachIEBitmap(TIEBitmap* bitmap);
+    QImage* AttachedBitmap() const { return m_platformBitmap; }
+    // Attaches a platform bitmap; raises EArgumentException when there is none.
+    void AttachBitmap(QImage* bitmap);
+    void DetachIEBitmap() { m_bitmap = nullptr; }
+    void DetachBitmap() { m_platformBitmap = nullptr; }
+    void Detach()
+    {
+        DetachIEBitmap();
+        DetachBitmap();
+    }
 
     // Called after every successful load (the view re-fits its picture there).
     std::function<void()> OnAfterLoad;
 
-    // Reads fileName into the attached bitmap; the format comes from the content, so a
-    // picture whose name has the wrong extension still opens.
-    void LoadFromFile(const QString& fileName);
-    // Reads the device from its current position; format is a Qt format name, or empty to
-    // detect it from the content.
-    void LoadFromDevice(QIODevice* device, const QByteArray& format = QByteArray());
-    // Writes the attached bitmap in the format of fileName's extension.
+    // Reads fileName. fileType 0 takes the format from the extension; the content decides
+    // when the extension names no format or the picture is really of another one.
+    void LoadFromFile(const QString& fileName, int fileType = ioUnknown);
+    // Reads the device from its current position; fileType 0 detects the format.
+    void LoadFromDevice(QIODevice* device, int fileType = ioUnknown);
+    // The same with a Qt image-format name ("PNG").
+    void LoadFromDevice(QIODevice* device, const QByteArray& qtFormat);
+    void LoadFromStream(TStream& stream, int fileType = ioUnknown);
+
+    // Writes the attached bitmap in the format of fileName's extension; an extension that
+    // names no format gives the format last read, else JPEG.
     void SaveToFile(const QString& fileName);
 
+    // The format of the last picture read (ioUnknown before the first).
+    int LastFileType() const { return m_lastFileType; }
+
 private:
-    TIEBitmap& bitmap();
+    void deliver(const QImage& image, const QString& fileName);
+    QImage source() const;
 
     TIEBitmap* m_bitmap = nullptr;
+    QImage* m_platformBitmap = nullptr;
+    int m_lastFileType = ioUnknown;
 };
 
 // Raises Qt's decoder allocation limit so that large photographs open: half the machine's

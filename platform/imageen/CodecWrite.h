@@ -1,0 +1,15 @@
+// Stands in for the image library's writers.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace Platform {
+
+// Writes image to fileName in the given format (a file type with a writer). The picture is
+// written beside the target and renamed over it only when complete, so a failed write leaves
+// an existing file as it was. Raises Exception with the writer's reason on failure.
+void EncodePicture(const QImage& image, const QString& fileName, int fileType);
+
+} // namespace Platform
