@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 
@@ -123,9 +122,10 @@ QString WindowPosStr(const Platform::TRect& rect, const QScreen* monitor)
 QString WindowPosStr(const QWidget* form)
 {
     const QRect normal = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
-    // The window manager's frame lies around the normal rectangle; its corner is stored.
-    const QMargins frame = form->windowHandle() ? form->windowHandle()->frameMargins() : QMargins();
-    const QPoint corner = normal.topLeft() - QPoint(frame.left(), frame.top());
+    // The window manager's frame lies around the normal rectangle; its corner is stored. The
+    // widget keeps the frame's width after the window is hidden, its native window does not.
+    const QPoint frame = form->geometry().topLeft() - form->frameGeometry().topLeft();
+    const QPoint corner = normal.topLeft() - frame;
     const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     const qreal ratio = screen->devicePixelRatio();
     const QPoint at = toDevice(corner, screen);

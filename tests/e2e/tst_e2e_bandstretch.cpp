@@ -99,11 +99,11 @@ private Q_SLOTS:
         m_program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
         QVERIFY(m_program.waitForStarted(5000));
 
-        m_window
-            = g_session
-                  ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Quorrel") })
-                  .section(QLatin1Char('\n'), 0, 0);
+        m_window = g_session
+                       ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(m_program.processId()) })
+                       .section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
         QVERIFY(QTest::qWaitFor([&] { return g_session->windowGeometry(m_window).width() > 0; }, 5000));
         g_session->xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window });
