@@ -315,8 +315,9 @@ bool TJSONElement::TryGetDateTime(const QString& Name, TDateTime& Value)
         return true;
     }
     if (element->IsNumber()) {
+        // Unix time 0 and before count as no time stamp at all.
         const TDateTime moment = unixNumberToLocal(*element->JV);
-        if (!(moment > 0))
+        if (!(std::nearbyint(element->JV->toDouble()) > 0) || std::isnan(moment))
             return false;
         Value = moment;
         return true;
