@@ -2,7 +2,9 @@
 #include "Korvex.FormPos.h"
 
 #include "Korvex.IniFiles.h"
+#include "Korvex.Persistence.h"
 #include "vcl/Application.h"
+#include "vcl/Forms.h"
 #include "win/DebugOutput.h"
 
 #include <QGuiApplication>
@@ -148,8 +150,8 @@ void SaveWindowPos(TRegistryIniFile* ini, const QWidget* form, const QString& na
     const QString key = name.isEmpty() ? form->objectName() : name;
     if (key.isEmpty())
         return;
-    (ini ? *ini : DefaultINI())
-        .WriteString(ScreenConfigSection(), key + QStringLiteral("Pos"), WindowPosStr(form));
+    WriteRegistry(
+        ini ? *ini : DefaultINI(), ScreenConfigSection(), key + QStringLiteral("Pos"), WindowPosStr(form));
 }
 
 void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name)
@@ -159,12 +161,16 @@ void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name)
     QString key = name.isEmpty() ? form->objectName() : name;
     if (key.isEmpty()) {
         // A form without a name takes its class name without the leading "T".
-        key = QString::fromLatin1(form->metaObject()->className()).section(QLatin1String("::"), -1).mid(1);
+        const auto* known = dynamic_cast<const Platform::TForm*>(form);
+        const QString className = known
+            ? known->ClassName()
+            : QString::fromLatin1(form->metaObject()->className()).section(QLatin1String("::"), -1);
+        key = className.mid(1);
         form->setObjectName(key);
     }
     LoadWindowPos(form,
-        (ini ? *ini : DefaultINI())
-            .ReadString(ScreenConfigSection(), key + QStringLiteral("Pos"), QString()));
+        ReadRegistry(
+            ini ? *ini : DefaultINI(), ScreenConfigSection(), key + QStringLiteral("Pos"), QString()));
 }
 
 void LoadWindowPos(QWidget* form, const QString& stored)

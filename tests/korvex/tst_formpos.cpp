@@ -140,8 +140,11 @@ private Q_SLOTS:
         Korvex::TRegistryIniFile ini(QStringLiteral("tst_formpos"));
         auto form = window("");
         Korvex::LoadWindowPos(&ini, form.get());
-        // A nameless window takes its class name without the first letter.
+        // A nameless window takes its class name without the first letter; a form its plain one.
         QCOMPARE(form->objectName(), QStringLiteral("Widget"));
+        auto nameless = Platform::MakeForm<Platform::TForm>();
+        Korvex::LoadWindowPos(&ini, nameless.get());
+        QCOMPARE(nameless->objectName(), QStringLiteral("Form"));
         form->move(120, 80);
         Korvex::SaveWindowPos(&ini, form.get());
         QCOMPARE(ini.ReadString(Korvex::ScreenConfigSection(), QStringLiteral("WidgetPos"), QString()),
