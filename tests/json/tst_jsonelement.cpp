@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 
 using namespace Norvale;
 
@@ -36,6 +37,12 @@ class TestJSONElement : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Berlin local time (two hours east of UTC in summer), also when run outside CTest.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void numberIsAString()
