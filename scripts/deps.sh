@@ -11,6 +11,7 @@ packages=(
   libmagick++-dev
   libzip-dev zlib1g-dev libsodium-dev nlohmann-json3-dev
   libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
   time
   fonts-dejavu-core
