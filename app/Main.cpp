@@ -4,10 +4,12 @@
 #include "Common.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
+#include "Korvex.FileFuncs.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
 #include "QuorrelVersion.h"
+#include "rtl/System.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -290,7 +292,7 @@ void TMainForm::FormCreate()
 
     StdCaption = kDesignCaption;
     StdCaption.replace(QStringLiteral("YYYY"), yearText(QUORREL_BUILD_YEAR));
-    StdCaption.replace(QStringLiteral("X.YY"), versionText(QStringLiteral(QUORREL_PRODUCT_VERSION)));
+    StdCaption.replace(QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
 
     if (!QFileInfo(startFile).isFile()) {
         setWindowTitle(StdCaption);
