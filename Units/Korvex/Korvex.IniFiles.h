@@ -44,3 +44,14 @@ extern QString RegistryUser;
 TRegistryIniFile& DefaultINI();
 
 } // namespace Korvex
+
+namespace Korvex::TIniHelper {
+
+// A folder that exists: the stored one (kept in the encoded form of EncodeDir), or its
+// nearest existing parent; with nothing stored, or a stored folder whose whole path is gone,
+// defaultDir's nearest existing folder (the program's folder when even that is gone).
+QString ReadDirectory(const TRegistryIniFile& ini, const QString& section, const QString& item,
+                      const QString& defaultDir);
+void WriteDirectory(TRegistryIniFile& ini, const QString& section, const QString& item, const QString& dir);
+
+} // namespace Korvex::TIniHelper

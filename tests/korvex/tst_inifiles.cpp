@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,34 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("N"), 0), 42);
         ini.WriteInteger(kSection, QStringLiteral("N"), 43);
         QCOMPARE(ini.ReadString(kSection, QStringLiteral("N"), QString()), QStringLiteral("43"));
+    }
+
+    void folderSettingsAlwaysExist()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(base + QStringLiteral("out/sub")));
+        Korvex::TRegistryIniFile ini(QStringLiteral("folders"));
+        using Korvex::TIniHelper::ReadDirectory;
+        using Korvex::TIniHelper::WriteDirectory;
+
+        // Nothing stored: the default's nearest existing folder.
+        QCOMPARE(
+            ReadDirectory(ini, kSection, QStringLiteral("SaveDir"), base + QStringLiteral("gone/deeper/")),
+            base);
+        WriteDirectory(ini, kSection, QStringLiteral("SaveDir"), base + QStringLiteral("out/sub/"));
+        QCOMPARE(
+            ReadDirectory(ini, kSection, QStringLiteral("SaveDir"), base), base + QStringLiteral("out/sub/"));
+        // The stored folder deleted since: its parent.
+        QVERIFY(QDir(base + QStringLiteral("out/sub")).removeRecursively());
+        QCOMPARE(
+            ReadDirectory(ini, kSection, QStringLiteral("SaveDir"), base), base + QStringLiteral("out/"));
+        // A folder below the user's configuration folder is stored with its placeholder.
+        const QString config
+            = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).absolutePath() + QStringLiteral("/Korvex/");
+        WriteDirectory(ini, kSection, QStringLiteral("Config"), config);
+        QVERIFY(!ini.ReadString(kSection, QStringLiteral("Config"), QString()).contains(config));
+        QCOMPARE(ReadDirectory(ini, kSection, QStringLiteral("Config"), base), config);
     }
 
     void twoProcessesOneAfterTheOtherLoseNothing()
