@@ -11,11 +11,15 @@ packages=(
   libmagick++-dev
   libzip-dev zlib1g-dev libsodium-dev nlohmann-json3-dev
   libbenchmark-dev
-  clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
   time
   fonts-dejavu-core
 )
+
+# The fuzz targets need clang and its libFuzzer runtime: scripts/deps.sh --fuzz.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

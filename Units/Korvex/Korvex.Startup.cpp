@@ -2,6 +2,7 @@
 #include "Korvex.Startup.h"
 
 #include "Korvex.CommandLine.h"
+#include "Korvex.Environment.Funcs.h"
 #include "Korvex.SysFuncs.h"
 #include "rtl/System.h"
 
@@ -9,16 +10,23 @@
 
 namespace Korvex {
 
+// The order is fixed: the command line first, because every later unit may read its switches.
+// The MIME cache and the temporary folder are made on first use (POSIX has no preferred
+// C:\Temp to look for), and random names draw on the system's seeded generator.
 void startUnits(int argc, char** argv)
 {
-    // 1. The process's command line.
     Platform::SetProcessArguments(argc, argv);
     InitCommandLine();
-    // 2. The program's name, under which its settings are kept.
+    // The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());
 }
 
-void stopUnits() { }
+void stopUnits()
+{
+    EnvironmentFuncs::ClearFolderPaths();
+    ClearTmpDir();
+    DoneCommandLine();
+}
 
 } // namespace Korvex
