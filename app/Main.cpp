@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -292,7 +293,8 @@ void TMainForm::FormCreate()
 
     StdCaption = kDesignCaption;
     StdCaption.replace(QStringLiteral("YYYY"), yearText(QUORREL_BUILD_YEAR));
-    StdCaption.replace(QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
+    StdCaption.replace(
+        QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
 
     if (!QFileInfo(startFile).isFile()) {
         setWindowTitle(StdCaption);
@@ -336,9 +338,17 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormResize()
 {
-    const int designWidth = Panel1->property("Tag").toInt();
-    if (Panel1->width() < designWidth)
-        resize(width() + designWidth - Panel1->width(), height());
+    // The panels take their new widths after the window's own resize (at the first show, only
+    // once the children are shown), so the rule reads them when the event loop comes back.
+    if (m_widthRulePending)
+        return;
+    m_widthRulePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_widthRulePending = false;
+        const int designWidth = Panel1->property("Tag").toInt();
+        if (Panel1->width() < designWidth)
+            resize(width() + designWidth - Panel1->width(), height());
+    });
 }
 
 void TMainForm::SplitterMoved()

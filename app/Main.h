@@ -122,6 +122,7 @@ private:
     void adjustBand(Change change);
 
     Quorrel::BandStretcher m_stretcher;
+    bool m_widthRulePending = false;
 };
 
 extern TMainForm* MainForm;

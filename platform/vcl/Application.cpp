@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "Application.h"
 
+#include "Termination.h"
 #include "rtl/Exceptions.h"
 
 #include <QMessageBox>
@@ -75,6 +76,14 @@ void TApplication::adoptForm(TFormPtr form)
 
 int TApplication::Run()
 {
+    // Asked to end from outside, the program closes its main window as the user would.
+    TTerminationWatcher termination;
+    connect(&termination, &TTerminationWatcher::TerminationRequested, this, [this] {
+        if (m_mainForm)
+            m_mainForm->close();
+        else
+            quit();
+    });
     if (m_mainForm && !m_mainForm->Destroying())
         m_mainForm->Show();
     const int code = m_mainForm ? exec() : 0;

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The real program on a desktop of two monitors side by side (Qt's offscreen platform with a
+// screens file: 1920 x 1080 at density 96 and 1280 x 1024 at density 192): what it stored is
+// put back, and stored again unchanged when it is asked to end.
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestScreensEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString screensFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({ "screens": [
+                {"name": "Left", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                {"name": "Right", "x": 1920, "y": 0, "width": 640, "height": 512, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
+            ] })");
+        return path;
+    }
+
+private Q_SLOTS:
+    void placeAndSettingsSurviveARun_data()
+    {
+        QTest::addColumn<QString>("stored");
+        // Sizes above the window's minimum and wide enough for the stored panel width.
+        QTest::newRow("second monitor, density 192") << "2:100,50,1700,1300";
+        QTest::newRow("first monitor") << "1:40,30,860,640";
+    }
+    void placeAndSettingsSurviveARun()
+    {
+        QFETCH(QString, stored);
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("Korvex/quorrel.conf"));
+        {
+            QSettings settings(config, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("CONFIG.3200x1080/MainFormPos"), stored);
+            settings.setValue(QStringLiteral("CONFIG.3200x1080/MasterWidth"), QStringLiteral("240"));
+            settings.setValue(QStringLiteral("CONFIG/Scale"), QStringLiteral("77"));
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        env.insert(
+            QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screensFile());
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
+        QVERIFY(program.waitForStarted(5000));
+        QTest::qWait(1500);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        QSettings settings(config, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("CONFIG.3200x1080/MainFormPos")).toString(), stored);
+        QCOMPARE(
+            settings.value(QStringLiteral("CONFIG.3200x1080/MasterWidth")).toString(), QStringLiteral("240"));
+        QCOMPARE(settings.value(QStringLiteral("CONFIG/Scale")).toString(), QStringLiteral("77"));
+        QCOMPARE(settings.value(QStringLiteral("CONFIG/MasterFile")).toString(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreensEndToEnd)
+#include "tst_e2e_screens.moc"
