@@ -51,13 +51,13 @@ void TCommandLineParser::Parse()
 
     auto addBooleanSwitch = [&](bool on) {
         if (!name.isEmpty())
-            BooleanSwitches.insert(name, on);
+            BooleanSwitches.insert(key(name), { name, on });
         name.clear();
         state = TState::WhiteSpace;
     };
     auto addSwitch = [&](const QString& switchName, const QString& switchValue) {
         if (!switchName.isEmpty() && !switchValue.isEmpty())
-            ValueSwitches.insert(switchName, switchValue);
+            ValueSwitches.insert(key(switchName), { switchName, switchValue });
         name.clear();
         value.clear();
         state = TState::WhiteSpace;
@@ -155,7 +155,8 @@ QString TCommandLineParser::ParamStr(int index, const QString& defaultValue) con
 
 QString TCommandLineParser::ParamStr(const QString& name, const QString& defaultValue) const
 {
-    return ValueSwitches.value(name.toUpper(), defaultValue);
+    const auto found = ValueSwitches.constFind(key(name));
+    return found == ValueSwitches.constEnd() ? defaultValue : found->value;
 }
 
 QString TCommandLineParser::ParamStr(
@@ -167,17 +168,24 @@ QString TCommandLineParser::ParamStr(
 
 bool TCommandLineParser::Switch(const QString& name, bool defaultValue) const
 {
-    return BooleanSwitches.value(name.toUpper(), defaultValue);
+    const auto found = BooleanSwitches.constFind(key(name));
+    return found == BooleanSwitches.constEnd() ? defaultValue : found->value;
 }
 
 QStringList TCommandLineParser::Switches() const
 {
-    return BooleanSwitches.keys();
+    QStringList names;
+    for (const TSwitch<bool>& entry : BooleanSwitches)
+        names.append(entry.name);
+    return names;
 }
 
 QStringList TCommandLineParser::Params() const
 {
-    return ValueSwitches.keys();
+    QStringList names;
+    for (const TSwitch<QString>& entry : ValueSwitches)
+        names.append(entry.name);
+    return names;
 }
 
 void TCommandLineParser::SingleCharParm(char c)

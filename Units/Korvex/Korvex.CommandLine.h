@@ -49,9 +49,19 @@ public:
 private:
     void Parse();
 
+    // Switch names are compared without regard to case (the whole of Unicode), and listed as
+    // they were recorded ("a" to "z" in upper case).
+    template<class T>
+    struct TSwitch
+    {
+        QString name;
+        T value;
+    };
+    static QString key(const QString& name) { return name.toUpper(); }
+
     TSwitchStyle m_style;
-    QHash<QString, bool> BooleanSwitches;
-    QHash<QString, QString> ValueSwitches;
+    QHash<QString, TSwitch<bool>> BooleanSwitches;
+    QHash<QString, TSwitch<QString>> ValueSwitches;
     QStringList Parms;
 };
 

@@ -80,6 +80,12 @@ private Q_SLOTS:
         addBoth("lone quote", "\"", "\"", {}, "", "");
         addBoth("later switch wins", "/v+ /v-", "-v+ -v-", {}, "V=0", "V=-");
         addBoth("name case", "/DeBug", "--DeBug", {}, "DEBUG=1", "DEBUG=^");
+        // Only "a" to "z" are upper-cased in the name; lookups ignore case everywhere.
+        addBoth("non-ASCII name", QStringLiteral("/\u03c0x"), QStringLiteral("-\u03c0x"), {},
+            QStringLiteral("\u03c0X=1"), QStringLiteral("\u03c0X=^"));
+        addBoth("non-ASCII parameter", QStringLiteral("\"/tmp/Bl\u00e5 b\u00e6r.png\""),
+            QStringLiteral("\"/tmp/Bl\u00e5 b\u00e6r.png\""),
+            { QStringLiteral("/tmp/Bl\u00e5 b\u00e6r.png") }, "", "");
         addBoth("update switches", "/AUTOUPDATE=\"C:\\Q\\quorrel.exe\" /ELEVATED",
             "--AUTOUPDATE=\"/opt/q/quorrel\" --ELEVATED", {}, "ELEVATED=1", "AUTOUPDATE=-,ELEVATED=^");
         // Style-specific cases.
@@ -146,6 +152,9 @@ private Q_SLOTS:
         QCOMPARE(parser.Switch(QStringLiteral("level"), true), true);
         QCOMPARE(parser.Switch(QStringLiteral("level"), false), false);
         QCOMPARE(parser.ParamStr(QStringLiteral("missing"), QStringLiteral("x")), QStringLiteral("x"));
+        // Case does not matter beyond "a" to "z" either.
+        const TCommandLineParser greek(QStringLiteral("-\u03c0=1"), TSwitchStyle::Posix);
+        QCOMPARE(greek.ParamStr(QStringLiteral("\u03a0"), QString()), QStringLiteral("1"));
     }
 
     void singleCharacterSwitchesTakeAttachedValues()
@@ -169,11 +178,14 @@ private Q_SLOTS:
 
     void processCommandLineDropsTheProgramsName()
     {
-        const char* argv[] = { "/opt/My Apps/quorrel", "/tmp/a b.png", "--debug" };
-        Platform::SetProcessArguments(3, argv);
+        const char* argv[] = { "/opt/My Apps/quorrel", "/tmp/a b.png", "--debug",
+            "/tmp/Bl\xc3\xa5"
+            "b\xc3\xa6r.png" };
+        Platform::SetProcessArguments(4, argv);
         Korvex::InitCommandLine();
-        QCOMPARE(Korvex::CommandLine()->ParamCount(), 1);
+        QCOMPARE(Korvex::CommandLine()->ParamCount(), 2);
         QCOMPARE(Korvex::CommandLine()->ParamStr(1), QStringLiteral("/tmp/a b.png"));
+        QCOMPARE(Korvex::CommandLine()->ParamStr(2), QStringLiteral("/tmp/Bl\u00e5b\u00e6r.png"));
         QVERIFY(Korvex::CommandLine()->Switch(QStringLiteral("DEBUG")));
         QCOMPARE(Korvex::ParamStr(QStringLiteral("debug"), QString()), BareSwitch);
         Korvex::DoneCommandLine();
