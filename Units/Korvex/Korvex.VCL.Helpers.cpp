@@ -54,3 +54,23 @@ void Clear(TRect& rect)
 }
 
 } // namespace Korvex::TRectHelper
+
+namespace Korvex {
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = qint64(a) * b;
+    const qint64 half = (c > 0 ? c : -c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const qint64 magnitude = ((product < 0 ? -product : product) + half) / (c > 0 ? c : -c);
+    return int(negative ? -magnitude : magnitude);
+}
+
+Platform::TRect Rect(int left, int top, QSize size)
+{
+    return { left, top, left + size.width(), top + size.height() };
+}
+
+} // namespace Korvex
