@@ -336,6 +336,13 @@ void TMainForm::FormActivate()
     OnActivate = nullptr;
 }
 
+void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)
+{
+    // The program's own command line was handled at creation.
+    if (!PrimaryInstance)
+        LoadFile(CMD.ParamStr(1));
+}
+
 void TMainForm::FormResize()
 {
     // The panels take their new widths after the window's own resize (at the first show, only

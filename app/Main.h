@@ -3,8 +3,8 @@
 
 #include "BandStretch.h"
 #include "Korvex.ImageEn.Helpers.h"
+#include "Korvex.VCL.Form.SingleInstance.h"
 #include "rtl/Types.h"
-#include "vcl/Forms.h"
 
 #include <QUuid>
 
@@ -17,7 +17,7 @@ class QToolButton;
 
 // The program's window: the Master view on the left, where a band is dragged, the Selection
 // view with the band as it is, and the Final view with the band stretched to Scale percent.
-class TMainForm : public Platform::TForm
+class TMainForm : public Korvex::TForm
 {
     Q_OBJECT
 
@@ -26,6 +26,9 @@ public:
     ~TMainForm() override;
 
     QString ClassName() const override { return QStringLiteral("TMainForm"); }
+
+    // A command line forwarded by a second start opens the picture it names.
+    void ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance) override;
 
     // The window caption without a file name.
     QString StdCaption;
@@ -51,6 +54,8 @@ public:
 
     // File commands.
     void OpenFileItemClick();
+    // Opens a picture named by a second start of the program; other files are ignored.
+    void LoadFile(const QString& fileName);
     void SaveAsItemClick(QObject* sender);
     void SaveItemClick();
     void ExitItemClick();

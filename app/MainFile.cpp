@@ -2,6 +2,7 @@
 // The document state (save name, edited) and the commands on files and on the result.
 #include "Main.h"
 
+#include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
 
 #include <QAction>
@@ -31,6 +32,14 @@ void TMainForm::SetSaveName(const QString& value)
         setWindowTitle(StdCaption);
     else
         setWindowTitle(StdCaption + QStringLiteral(" - ") + QFileInfo(value).fileName());
+}
+
+void TMainForm::LoadFile(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return;
+    Korvex::Load(*Master, fileName);
+    SetSaveName(fileName);
 }
 
 void TMainForm::OpenFileItemClick() { }
