@@ -27,10 +27,11 @@ public:
 struct TFormEntry
 {
     QPointer<QWidget> form;
-    std::unique_ptr<TActionList> list;
+    // A child of the form: it goes with the form, and ClearHotKeys frees it earlier.
+    QPointer<TActionList> list;
 };
 
-// The registry: one entry per form, owning that form's action list.
+// The registry: one entry per form and its action list.
 using TFormActionList = std::map<const QWidget*, TFormEntry>;
 std::unique_ptr<TFormActionList> FormActionList;
 
@@ -189,13 +190,10 @@ QAction* RegisterShortCut(QWidget* form, quint16 shortCut, TNotifyEvent onExec)
     TFormEntry& entry = (*FormActionList)[form];
     if (!entry.form || !entry.list) {
         entry.form = form;
-        entry.list = std::make_unique<TActionList>();
-        QObject::connect(form, &QObject::destroyed, entry.list.get(), [form] {
-            if (FormActionList)
-                FormActionList->erase(form);
-        });
+        entry.list = new TActionList(); // owned by the form from the next line on
+        entry.list->setParent(form);
     }
-    auto* action = new QAction(entry.list.get()); // owned by the form's action list
+    auto* action = new QAction(entry.list.data()); // owned by the form's action list
     action->setProperty("ShortCut", shortCut);
     quint16 key = 0;
     Qt::KeyboardModifiers shift;
@@ -250,8 +248,14 @@ QList<QAction*> RegisterHotKeys(
 
 void ClearHotKeys(QWidget* form)
 {
-    if (FormActionList)
-        FormActionList->erase(form);
+    if (!FormActionList)
+        return;
+    const auto found = FormActionList->find(form);
+    if (found == FormActionList->end())
+        return;
+    // Freeing the list frees its actions, which leave the form's action list themselves.
+    const std::unique_ptr<TActionList> freed(found->second.list.data());
+    FormActionList->erase(found);
 }
 
 QList<QAction*> HotKeys(const QWidget* form)
