@@ -19,8 +19,12 @@ QList<TCodecFormat> buildFormats()
         { ioJPEG, { "jpg", "jpeg", "jpe", "jif", "jfif" }, "jpeg", "JPEG", L::Qt, L::Qt },
         // RLE-compressed bitmaps are read; writing always stores them uncompressed.
         { ioBMP, { "bmp", "dib", "rle" }, "bmp", "BMP", L::Qt, L::Qt },
-        // Fax files are kept as TIFF, the container the program writes them in.
-        { ioTIFF, { "tif", "tiff", "fax", "g3f", "g3n" }, "tiff", "TIFF", L::Qt, L::Qt },
+        // Fax files are kept as TIFF, the container the program writes them in. TIFF has no
+        // ImageMagick fallback: its coder installs itself as libtiff's process-wide error
+        // handler, which Qt's TIFF reader shares, and that handler aborts the program on the
+        // next error Qt's reader meets once an ImageMagick TIFF read has ended. Both read
+        // through libtiff, so the fallback would add no variants anyway.
+        { ioTIFF, { "tif", "tiff", "fax", "g3f", "g3n" }, "tiff", "", L::Qt, L::Qt },
         { ioGIF, { "gif" }, "gif", "GIF", L::Qt, L::Magick },
         { ioDICOM, { "dcm", "dicom", "dic", "v2" }, "", "DCM", L::Magick, L::None },
         { ioIEN, { "ien", "imageen", "lyr" }, "", "", L::None, L::None },

@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "CodecMagick.h"
 
+#include "CodecLimits.h"
+
 #include <Magick++.h>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace Platform {
@@ -14,11 +18,47 @@ namespace {
 constexpr qint64 kMaxSide = 16384;
 constexpr qint64 kMaxArea = 128LL * 1000 * 1000;
 constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
+// Past its memory limit ImageMagick keeps pixels in a disk cache, up to this much.
+constexpr qint64 kMaxDisk = 1024LL * 1024 * 1024;
 
 void initialiseMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // The same caps wherever the program runs, not only under Debian's policy (which
+        // these can only lower): a hostile header then fails in ImageMagick's own checks
+        // before its pixel cache is allocated.
+        Magick::ResourceLimits::width(kMaxSide);
+        Magick::ResourceLimits::height(kMaxSide);
+        Magick::ResourceLimits::area(kMaxArea);
+        Magick::ResourceLimits::memory(kMaxBytes);
+        Magick::ResourceLimits::map(2 * kMaxBytes);
+        Magick::ResourceLimits::disk(kMaxDisk);
+    });
+}
+
+// The size the data's header claims, read without decoding pixels; its coder must accept it.
+bool fitsBeforeDecoding(const Magick::Blob& blob, const QByteArray& magickName, QString& error)
+{
+    Magick::Image probe;
+    if (!magickName.isEmpty())
+        probe.magick(magickName.toStdString());
+    probe.subRange(1);
+    probe.ping(blob);
+    const QSize claimed(int(std::min<size_t>(probe.columns(), INT_MAX)), int(std::min<size_t>(probe.rows(), INT_MAX)));
+    if (!FitsDecodeBudget(claimed, error))
+        return false;
+    if (qint64(probe.columns()) > kMaxSide || qint64(probe.rows()) > kMaxSide
+        || qint64(probe.columns()) * qint64(probe.rows()) > kMaxArea) {
+        error = QStringLiteral("A %1 x %2 picture is past ImageMagick's limits (%3 pixels a side, %4 megapixels)")
+                    .arg(probe.columns())
+                    .arg(probe.rows())
+                    .arg(kMaxSide)
+                    .arg(kMaxArea / 1000000);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,9 +76,13 @@ QImage MagickDecode(const QByteArray& data, const QByteArray& magickName, QStrin
     initialiseMagick();
     try {
         Magick::Blob blob(data.constData(), size_t(data.size()));
+        if (!fitsBeforeDecoding(blob, magickName, error))
+            return {};
         Magick::Image image;
         if (!magickName.isEmpty())
             image.magick(magickName.toStdString());
+        // Only the first picture of a multi-page file is shown; the others are not decoded.
+        image.subRange(1);
         image.read(blob);
         const int w = int(image.columns());
         const int h = int(image.rows());

@@ -3,12 +3,38 @@
 #include "CodecRead.h"
 
 #include "CodecFormats.h"
+#include "CodecLimits.h"
 #include "CodecMagick.h"
 
 #include <QIODevice>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace Platform {
+
+qint64 DecodeBudget()
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kCeiling = 4096 * kMiB;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * kMiB;
+    return limit > 0 ? std::min(limit, kCeiling) : kCeiling;
+}
+
+bool FitsDecodeBudget(QSize size, QString& error)
+{
+    if (!size.isValid())
+        return true;
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    const qint64 budget = DecodeBudget();
+    if (bytes <= budget)
+        return true;
+    error = QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(budget / (1024 * 1024));
+    return false;
+}
 
 namespace {
 
@@ -17,6 +43,10 @@ QImage decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtName, Q
     device->seek(start);
     QImageReader reader(device, qtName);
     reader.setAutoTransform(true);
+    // The header's claim is checked before any pixel memory is taken: not every Qt decoder
+    // applies the allocation limit itself, and a few bytes can claim gigabytes.
+    if (!FitsDecodeBudget(reader.size(), error))
+        return {};
     QImage image = reader.read();
     if (image.isNull())
         error = reader.errorString();
@@ -26,6 +56,13 @@ QImage decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtName, Q
 QImage decodeWithMagick(QIODevice* device, qint64 start, const QByteArray& magickName, QString& error)
 {
     device->seek(start);
+    // The whole file is held in memory for ImageMagick; none of its formats is larger than
+    // the picture it holds by much, so the budget bounds the file too.
+    if (!device->isSequential() && device->size() - start > DecodeBudget()) {
+        error = QStringLiteral("The file is larger than the %1 MiB a picture may take")
+                    .arg(DecodeBudget() / (1024 * 1024));
+        return {};
+    }
     return MagickDecode(device->readAll(), magickName, error);
 }
 

@@ -12,6 +12,7 @@
 #include <QImageReader>
 
 #include <limits>
+#include <new>
 #include <mutex>
 #include <unistd.h>
 
@@ -29,6 +30,23 @@ void RaiseDecoderAllocationLimit()
         QImageReader::setAllocationLimit(int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
     });
 }
+
+namespace {
+
+// A decoder that runs out of memory on the way (past the checks of the claimed size) is a
+// failed read like any other, so the caller's failure handling applies.
+TDecoded decodeOrFail(QIODevice* device, int fileType)
+{
+    try {
+        return DecodePicture(device, fileType);
+    } catch (const std::bad_alloc&) {
+        TDecoded failed;
+        failed.error = QStringLiteral("Not enough memory to decode the picture");
+        return failed;
+    }
+}
+
+} // namespace
 
 void TImageEnIO::AttachIEBitmap(TIEBitmap* bitmap)
 {
@@ -80,7 +98,7 @@ void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
         const TCodecFormat* byName = CodecOfExtension(ExtensionOf(fileName));
         fileType = byName ? byName->fileType : ioUnknown;
     }
-    const TDecoded decoded = DecodePicture(&file, fileType);
+    const TDecoded decoded = decodeOrFail(&file, fileType);
     if (decoded.image.isNull())
         throw Exception(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, decoded.error));
     m_lastFileType = decoded.fileType;
@@ -92,7 +110,7 @@ void TImageEnIO::LoadFromDevice(QIODevice* device, int fileType)
     RaiseDecoderAllocationLimit();
     if (!m_bitmap && !m_platformBitmap)
         throw Exception(QStringLiteral("No bitmap attached"));
-    const TDecoded decoded = DecodePicture(device, fileType);
+    const TDecoded decoded = decodeOrFail(device, fileType);
     if (decoded.image.isNull())
         throw Exception(QStringLiteral("Cannot read the picture: %1").arg(decoded.error));
     m_lastFileType = decoded.fileType;

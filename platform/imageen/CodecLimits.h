@@ -1,0 +1,21 @@
+// Stands in for the image library's guard against pictures too large to decode.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+namespace Platform {
+
+// The most memory one decoded picture may take: Qt's decoder allocation limit (raised by
+// RaiseDecoderAllocationLimit to half the machine's memory), at most 4 GiB. At four bytes a
+// pixel that is a gigapixel, far beyond any camera's photograph.
+qint64 DecodeBudget();
+
+// Whether a picture claiming size, at four bytes a pixel, fits DecodeBudget(). A size that is
+// not valid claims nothing and passes (the decoder's own checks apply). On refusal error
+// names the claimed size and the budget.
+bool FitsDecodeBudget(QSize size, QString& error);
+
+} // namespace Platform

@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: MIT
+// Truncated, corrupt and hostile picture files: every readable format fails cleanly (the
+// cleared view and one report per attempt), headers that claim more pixels than memory holds
+// are refused before decoding, and the files the fuzzer once crashed on still load safely.
+#include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.ImageEn.Helpers.h"
+#include "imageen/CodecFormats.h"
+#include "imageen/CodecWrite.h"
+#include "rtl/Exceptions.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+QStringList g_log;
+
+void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QByteArray(context.category) == "korvex")
+        g_log << text;
+}
+
+QImage noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    quint32 state = 4711;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int i = 0; i < w * 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            row[i] = uchar(state >> 24);
+        }
+    }
+    return image;
+}
+
+// Every format with both a reader and a writer, by its usual extension.
+const QStringList& readableWritable()
+{
+    static const QStringList extensions = [] {
+        QStringList list;
+        for (const Platform::TCodecFormat& format : Platform::CodecFormats())
+            if (format.reader != Platform::TCodecLibrary::None
+                && format.writer != Platform::TCodecLibrary::None)
+                list << format.extensions.first();
+        // Each grey level and bit depth of the portable maps has its own header.
+        list << QStringLiteral("pgm") << QStringLiteral("pbm");
+        return list;
+    }();
+    return extensions;
+}
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Damage done to a real encoding.
+enum class Damage { Header, Half, LastByte, Scrambled, ZeroedHead };
+
+QByteArray damaged(QByteArray bytes, Damage damage)
+{
+    switch (damage) {
+    case Damage::Header:
+        return bytes.left(6);
+    case Damage::Half:
+        return bytes.left(bytes.size() / 2);
+    case Damage::LastByte:
+        return bytes.left(bytes.size() - 1);
+    case Damage::Scrambled: {
+        quint32 state = 99;
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            bytes[i] = char(state >> 24);
+        }
+        return bytes;
+    }
+    case Damage::ZeroedHead:
+        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 32); ++i)
+            bytes[i] = 0;
+        return bytes;
+    }
+    return bytes;
+}
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// PNG chunks carry a CRC over their type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32Of(body), crc.data());
+    return chunk + body + crc;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray be16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A real encoding whose header is rewritten to claim width x height pixels.
+QByteArray claimingPng(quint32 w, quint32 h)
+{
+    QByteArray ihdr = be32(w) + be32(h) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr)
+        + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
+}
+
+QByteArray claimingBmp(qint32 w, qint32 h)
+{
+    const QByteArray info = le32(40) + le32(quint32(w)) + le32(quint32(h)) + le16(1) + le16(24) + le32(0)
+        + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    return "BM" + le32(14 + 40 + 16) + le32(0) + le32(14 + 40) + info + QByteArray(16, '\x7f');
+}
+
+// A little-endian baseline RGB TIFF with one strip of 16 bytes.
+QByteArray claimingTiff(quint32 w, quint32 h)
+{
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const QList<Entry> entries = { { 256, 4, 1, w }, { 257, 4, 1, h }, { 258, 3, 1, 8 }, { 259, 3, 1, 1 },
+        { 262, 3, 1, 2 }, { 273, 4, 1, 8 }, { 277, 3, 1, 3 }, { 278, 4, 1, h }, { 279, 4, 1, 16 } };
+    QByteArray out = "II" + le16(42) + le32(8 + 16);
+    out += QByteArray(16, '\x40');
+    out += le16(quint16(entries.size()));
+    for (const Entry& e : entries) {
+        out += le16(e.tag) + le16(e.type) + le32(e.count);
+        out += e.type == 3 ? le16(quint16(e.value)) + le16(0) : le32(e.value);
+    }
+    return out + le32(0);
+}
+
+QByteArray claimingGif(quint16 w, quint16 h)
+{
+    return "GIF89a" + le16(w) + le16(h) + QByteArray("\x80\x00\x00", 3) + QByteArray(6, '\0') + "," + le16(0)
+        + le16(0) + le16(w) + le16(h) + QByteArray("\x00\x02\x02\x44\x01\x00;", 7);
+}
+
+QByteArray claimingPsd(quint32 w, quint32 h)
+{
+    // Version 2 (PSB) allows 300000 pixels a side.
+    return "8BPS" + be16(2) + QByteArray(6, '\0') + be16(3) + be32(h) + be32(w) + be16(8) + be16(3) + be32(0)
+        + be32(0) + be32(0) + be16(0) + QByteArray(64, '\0');
+}
+
+QByteArray claimingTga(quint16 w, quint16 h)
+{
+    return QByteArray("\x00\x00\x02", 3) + QByteArray(9, '\0') + le16(w) + le16(h) + QByteArray("\x18\x20", 2)
+        + QByteArray(64, '\x33');
+}
+
+QByteArray claimingPcx(quint16 w, quint16 h)
+{
+    QByteArray out = QByteArray("\x0a\x05\x01\x08", 4) + le16(0) + le16(0) + le16(w - 1) + le16(h - 1)
+        + le16(72) + le16(72) + QByteArray(48, '\0') + '\0' + '\x03' + le16(w) + le16(1);
+    out += QByteArray(128 - out.size(), '\0');
+    return out + QByteArray(64, '\xc1');
+}
+
+QByteArray claimingDds(quint32 w, quint32 h)
+{
+    QByteArray out = "DDS " + le32(124) + le32(0x100f) + le32(h) + le32(w) + le32(w * 4) + le32(0) + le32(1);
+    out += QByteArray(44, '\0');
+    out += le32(32) + le32(0x41) + le32(0) + le32(32) + le32(0xff0000) + le32(0xff00) + le32(0xff)
+        + le32(0xff000000);
+    out += le32(0x1000) + QByteArray(16, '\0');
+    return out + QByteArray(64, '\x55');
+}
+
+QByteArray claimingJpeg(const QByteArray& real, quint16 w, quint16 h)
+{
+    QByteArray bytes = real;
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        return {};
+    qToBigEndian(h, bytes.data() + sof + 5);
+    qToBigEndian(w, bytes.data() + sof + 7);
+    return bytes;
+}
+
+QString dataDir()
+{
+    return qEnvironmentVariable("QUORREL_TEST_DATA");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QHash<QString, QByteArray> m_real; // a real encoding per extension
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void verifyFailureReport(const QString& file, const QString& reason = QString())
+    {
+        Korvex::TImageEnView view;
+        view.Assign(noise(30, 20));
+        view.SetHelpKeyword(QStringLiteral("before"));
+        Korvex::Load(view, file);
+        QCOMPARE(view.IEBitmap().Image().size(), QSize(1, 1));
+        QCOMPARE(view.HelpKeyword(), file);
+        QCOMPARE(g_log.size(), 3);
+        for (const QString& line : std::as_const(g_log))
+            QVERIFY2(line.startsWith(QStringLiteral("Exception "))
+                    && line.endsWith(QStringLiteral(" when loading \"%1\"").arg(file))
+                    && line.contains(reason),
+                qPrintable(line));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("korvex.debug=true"));
+        qInstallMessageHandler(collect);
+        for (const QString& extension : readableWritable()) {
+            const QString file = path(QStringLiteral("real.") + extension);
+            const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
+            Platform::EncodePicture(noise(40, 30), file, format->fileType);
+            m_real.insert(extension, readAll(file));
+            QVERIFY2(!m_real.value(extension).isEmpty(), qPrintable(extension));
+        }
+    }
+    void init() { g_log.clear(); }
+
+    // Cut to its first bytes, no format is readable; through the view's loader that is the
+    // cleared view and one report per attempt.
+    void cutHeadersClearTheViewAndReport_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const QString& extension : readableWritable())
+            QTest::newRow(qPrintable(extension)) << extension;
+        QTest::newRow("dcm") << QStringLiteral("dcm");
+    }
+    void cutHeadersClearTheViewAndReport()
+    {
+        QFETCH(QString, extension);
+        const QByteArray bytes = extension == QLatin1String("dcm")
+            ? QByteArray(128, '\0') + "DICM" + QByteArray(40, '\xff')
+            : damaged(m_real.value(extension), Damage::Header);
+        const QString file = path(QStringLiteral("cut.") + extension);
+        QVERIFY(writeAll(file, bytes));
+        verifyFailureReport(file);
+    }
+
+    // Damage anywhere else: the picture either still decodes (Qt's JPEG reader, for one, fills
+    // what is missing with grey) or the read fails with the reader's exception, by file name
+    // and through a stream with the format detected. Never a crash, a hang or another error.
+    void damagedFilesFailCleanly_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<Damage>("damage");
+        const QList<QPair<const char*, Damage>> damages
+            = { { "half", Damage::Half }, { "last byte gone", Damage::LastByte },
+                  { "scrambled middle", Damage::Scrambled }, { "zeroed head", Damage::ZeroedHead } };
+        for (const QString& extension : readableWritable())
+            for (const auto& [name, damage] : damages)
+                QTest::addRow("%s %s", qPrintable(extension), name) << extension << damage;
+    }
+    void damagedFilesFailCleanly()
+    {
+        QFETCH(QString, extension);
+        QFETCH(Damage, damage);
+        const QByteArray bytes = damaged(m_real.value(extension), damage);
+        const QString file = path(QStringLiteral("damaged.") + extension);
+        QVERIFY(writeAll(file, bytes));
+        const auto loads = [](auto&& load) {
+            QImage target;
+            Platform::TImageEnIO io;
+            io.AttachBitmap(&target);
+            try {
+                load(io);
+            } catch (const Platform::Exception&) {
+                return QSize();
+            }
+            return target.size();
+        };
+        const QSize byName = loads([&](Platform::TImageEnIO& io) { io.LoadFromFile(file); });
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QSize byContent = loads([&](Platform::TImageEnIO& io) { io.LoadFromDevice(&buffer); });
+        for (const QSize& size : { byName, byContent })
+            QVERIFY2(!size.isValid() || (size.width() <= 4096 && size.height() <= 4096),
+                qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    }
+
+    // Headers claiming pictures past the decode budget or ImageMagick's caps are refused from
+    // the header alone, before any pixel memory is taken.
+    void hugeClaimsAreRefused_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        // Part of the report when this layer's check decides; Qt's readers refuse some
+        // claims in their own header checks, and ImageMagick's limits others in its ping.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("png 100000 x 100000")
+            << QStringLiteral("png") << claimingPng(100000, 100000) << QStringLiteral(" pixels");
+        QTest::newRow("png 2^31-1 square")
+            << QStringLiteral("png") << claimingPng(0x7fffffff, 0x7fffffff) << QString();
+        QTest::newRow("bmp 100000 x 100000")
+            << QStringLiteral("bmp") << claimingBmp(100000, 100000) << QString();
+        QTest::newRow("bmp top-down 100000 x 100000")
+            << QStringLiteral("bmp") << claimingBmp(100000, -100000) << QString();
+        QTest::newRow("tiff 1000000 x 1000000")
+            << QStringLiteral("tif") << claimingTiff(1000000, 1000000) << QStringLiteral(" pixels");
+        QTest::newRow("tiff 4294967295 x 1")
+            << QStringLiteral("tif") << claimingTiff(0xffffffffu, 1) << QString();
+        QTest::newRow("gif 65535 x 65535")
+            << QStringLiteral("gif") << claimingGif(65535, 65535) << QStringLiteral(" pixels");
+        QTest::newRow("jpeg 65500 x 65500")
+            << QStringLiteral("jpg") << claimingJpeg(m_real.value("jpg"), 65500, 65500)
+            << QStringLiteral(" pixels");
+        QTest::newRow("psb 300000 x 300000")
+            << QStringLiteral("psd") << claimingPsd(300000, 300000) << QString();
+        QTest::newRow("psb 20000 x 20000") << QStringLiteral("psd") << claimingPsd(20000, 20000) << QString();
+        QTest::newRow("tga 65535 x 65535") << QStringLiteral("tga") << claimingTga(65535, 65535) << QString();
+        QTest::newRow("pcx 65535 x 65535")
+            << QStringLiteral("pcx") << claimingPcx(65535, 65535) << QStringLiteral(" pixels");
+        QTest::newRow("dds 1000000 x 1000000")
+            << QStringLiteral("dds") << claimingDds(1000000, 1000000) << QStringLiteral(" pixels");
+        QTest::newRow("ppm 100000 x 100000")
+            << QStringLiteral("ppm") << QByteArray("P6\n100000 100000\n255\n" + QByteArray(64, 'x'))
+            << QString();
+        QTest::newRow("svg 10^8 x 10^8")
+            << QStringLiteral("svg")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000000\" "
+                          "height=\"100000000\"><rect width=\"10\" height=\"10\"/></svg>")
+            << QStringLiteral(" pixels");
+    }
+    void hugeClaimsAreRefused()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path(QStringLiteral("huge.") + extension);
+        QVERIFY(writeAll(file, bytes));
+        verifyFailureReport(file, reason);
+    }
+
+    // A file named as one format holding another is shown by its content.
+    void svgFileOpensInTheView()
+    {
+        const QString file = path(QStringLiteral("drawing.svg"));
+        QVERIFY(writeAll(file,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+            "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>"));
+        Korvex::TImageEnView view;
+        Korvex::Load(view, file);
+        const QImage shown = view.IEBitmap().Image();
+        QCOMPARE(shown.size(), QSize(40, 20));
+        QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::red));
+        QCOMPARE(view.HelpKeyword(), file);
+        QVERIFY(g_log.isEmpty());
+    }
+
+    // Files the fuzzer once crashed or hung on: they load or fail cleanly, by name (with the
+    // extension as the hint it had) and by content.
+    void keptCrashersLoadSafely_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir crashers(dataDir() + QStringLiteral("/crashers"));
+        for (const QFileInfo& info : crashers.entryInfoList(QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(info.fileName())) << info.absoluteFilePath();
+        if (crashers.entryInfoList(QDir::Files).isEmpty())
+            QTest::newRow("none kept") << QString();
+    }
+    void keptCrashersLoadSafely()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty())
+            return;
+        Platform::TImageEnIO io;
+        QImage target;
+        io.AttachBitmap(&target);
+        try {
+            io.LoadFromFile(file);
+        } catch (const Platform::Exception&) {
+        }
+        QFile device(file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        try {
+            io.LoadFromDevice(&device);
+        } catch (const Platform::Exception&) {
+        }
+    }
+};
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
