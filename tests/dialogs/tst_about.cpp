@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// The About box: caption lines, layout with and without history, the enlarged logo, closing.
+#include "DialogDriver.h"
+#include "Korvex.About.h"
+#include "Korvex.ImageEn.Helpers.h"
+#include "Korvex.Prompts.h"
+#include "Korvex.VCL.Helpers.h"
+#include "vcl/Application.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace Korvex;
+
+namespace {
+
+const QString Caption = QStringLiteral("Quorrel v1.03 (C) 2023,2024 Korvex - Tower.png");
+
+QString historyOf(int lines, int width = 20)
+{
+    QStringList all;
+    for (int i = 1; i <= lines; ++i)
+        all << QStringLiteral("   v1.%1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(width, QLatin1Char('x'));
+    return all.join(QStringLiteral("\r\n"));
+}
+
+QStringList labelTexts(const TAboutForm& box)
+{
+    QStringList texts;
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestAbout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { KorvexLogoPath = QStringLiteral(QUORREL_LOGO); }
+
+    void captionLines_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("copyright and file")
+            << "Tool (C) Maker - Tower.png" << QStringList({ "Tool ", "\u00a9 Maker" });
+        QTest::newRow("plain") << "Quorrel v1.03" << QStringList({ "Quorrel v1.03" });
+        QTest::newRow("file only") << "Quorrel - a - b" << QStringList({ "Quorrel" });
+        QTest::newRow("own line breaks") << "One\r\nTwo  " << QStringList({ "One", "Two" });
+        QTest::newRow("sign given") << "Tool \u00a9 2024" << QStringList({ "Tool ", "\u00a9 2024" });
+    }
+    void captionLines()
+    {
+        QFETCH(QString, caption);
+        QTEST(AboutCaptionLines(caption), "lines");
+    }
+
+    void logoAndCaptionBesideIt()
+    {
+        TAboutForm box(historyOf(3), Caption);
+        QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(box.SZ, QSize(256, 144));
+        QCOMPARE(box.IMG->geometry(), QRect(16, 16, 256, 144));
+        QCOMPARE(box.BMP->Width(), 640);
+        QCOMPARE(box.BMP->Height(), 359);
+        QCOMPARE(labelTexts(box), QStringList({ "Quorrel v1.03 ", "\u00a9 2023,2024 Korvex" }));
+        const QList<QLabel*> labels = box.findChildren<QLabel*>();
+        QCOMPARE(labels[0]->pos(), QPoint(288, 16));
+        QCOMPARE(labels[1]->pos(), QPoint(288, 16 + labels[0]->height() + 8));
+        QVERIFY(labels[0]->font() != box.U->font());
+        QVERIFY(QFontInfo(box.U->font()).fixedPitch());
+        QCOMPARE(box.B->text(), QStringLiteral("Close"));
+        QCOMPARE(box.B->size(), QSize(75, 25));
+        QVERIFY(box.B->isDefault());
+        QCOMPARE(box.size(), QSize(box.W + 16, box.H + 16));
+    }
+
+    void historyBoxSizes_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("width");
+        QTest::newRow("the program's history") << 10 << 40;
+        QTest::newRow("more than fits") << 60 << 10;
+        QTest::newRow("a long line") << 2 << 150;
+    }
+    void historyBoxSizes()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, width);
+        const QString history = historyOf(lines, width);
+        TAboutForm box(history + QStringLiteral("\r\n  \r\n"), QStringLiteral("Quorrel v1.03"));
+        const QFontMetrics canvas(box.U->font());
+        const int sb = ScrollBarWidth();
+        int widest = 0;
+        for (const QString& line : history.split(QStringLiteral("\r\n")))
+            widest = std::max(widest, canvas.horizontalAdvance(line + QLatin1Char('*')));
+        // One caption line, above the logo's bottom: the box starts right of the logo.
+        QCOMPARE(box.U->pos(), QPoint(288, 16 + box.findChild<QLabel*>()->height() + 8));
+        QCOMPARE(box.U->width(), std::max(288 - 288, widest + sb));
+        QCOMPARE(box.U->height(), std::min(canvas.height() * (lines + 1) + sb, 384));
+        QCOMPARE(
+            box.U->toPlainText(), QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QVERIFY(box.U->isReadOnly());
+        // The button on the right edge of the history box, 16 below it.
+        QCOMPARE(box.B->geometry().right() + 1, box.U->geometry().right() + 1);
+        QCOMPARE(box.B->y(), box.U->y() + box.U->height() + 16);
+        QCOMPARE(box.width(), box.U->x() + box.U->width() + 16);
+        QCOMPARE(box.height(), std::max(16 + 144, box.B->y() + 25) + 16);
+        if (lines == 60) {
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QVERIFY(box.U->verticalScrollBar()->maximum() > 0);
+        }
+    }
+
+    void captionLinesBelowTheLogoPutTheHistoryUnderIt()
+    {
+        const QString caption = QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh");
+        TAboutForm box(historyOf(2), caption);
+        QVERIFY(box.IMG->y() + box.IMG->height() < box.U->y());
+        QCOMPARE(box.U->x(), 16);
+        // It spans at least from under the logo to where the caption lines begin.
+        QVERIFY(box.U->width() >= 288 - 16);
+    }
+
+    void noHistoryNoTextBox_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral(" \r\n\t ");
+    }
+    void noHistoryNoTextBox()
+    {
+        QFETCH(QString, history);
+        TAboutForm box(history, Caption);
+        QVERIFY(!box.U);
+        QVERIFY(!box.findChild<QPlainTextEdit*>());
+        const QList<QLabel*> labels = box.findChildren<QLabel*>();
+        QCOMPARE(box.B->y(), labels.last()->y() + labels.last()->height() + 8 + 16);
+        QCOMPARE(box.B->x() + 75, box.W);
+        QCOMPARE(box.height(), std::max(160, box.B->y() + 25) + 16);
+    }
+
+    void logoClickEnlargesAndAClickHidesIt()
+    {
+        TAboutForm box(historyOf(4), Caption);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(!box.I2);
+        QTest::mouseClick(box.IMG, Qt::LeftButton);
+        QVERIFY(box.I2);
+        QVERIFY(box.I2->isVisible());
+        QCOMPARE(box.I2->geometry(),
+            QRect(QPoint(16, 16), QPoint(box.B->geometry().right(), box.U->geometry().bottom())));
+        TImageEnView* zoomed = box.I2;
+        QTest::mouseClick(zoomed, Qt::LeftButton);
+        QVERIFY(!zoomed->isVisible());
+        QVERIFY(box.B->hasFocus() || QApplication::focusWidget() == box.B || !box.isActiveWindow());
+        QTest::mouseClick(box.IMG, Qt::LeftButton);
+        QCOMPARE(box.I2, zoomed); // made once, reused
+        QVERIFY(zoomed->isVisible());
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("button") << "button";
+        QTest::newRow("close box") << "close";
+    }
+    void closing()
+    {
+        QFETCH(QString, how);
+        TAboutForm box(historyOf(2), Caption);
+        whenModalShows<TAboutForm>([how](TAboutForm* shown) {
+            if (how == QLatin1String("Escape"))
+                QTest::keyClick(shown, Qt::Key_Escape);
+            else if (how == QLatin1String("Enter"))
+                QTest::keyClick(shown, Qt::Key_Return);
+            else if (how == QLatin1String("button"))
+                QTest::mouseClick(shown->B, Qt::LeftButton);
+            else
+                shown->close();
+        });
+        QCOMPARE(box.ShowModal(), mrClose);
+    }
+
+    void showAboutUsesTheMainFormsCaption()
+    {
+        ApplicationMainForm()->setWindowTitle(Caption);
+        QStringList seen;
+        whenModalShows<TAboutForm>([&seen](TAboutForm* shown) {
+            seen = labelTexts(*shown);
+            const QRect area = shown->screen()->availableGeometry();
+            QCOMPARE(shown->frameGeometry().center().x() / 2, area.center().x() / 2);
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        ShowAbout(historyOf(2));
+        QCOMPARE(seen, QStringList({ "Quorrel v1.03 ", "\u00a9 2023,2024 Korvex" }));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Platform::TApplication app(argc, argv);
+    Platform::TForm* main = nullptr;
+    app.CreateForm(main);
+    main->setObjectName(QStringLiteral("MainForm"));
+    TestAbout test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_about.moc"
