@@ -245,19 +245,20 @@ void TMainForm::wireEvents()
     connect(Scale, &QSpinBox::valueChanged, this, &TMainForm::ScaleChange);
     connect(Splitter, &QSplitter::splitterMoved, this, &TMainForm::SplitterMoved);
 
-    connect(OpenFileItem, &QAction::triggered, this, &TMainForm::OpenFileItemClick);
-    connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAsItemClick(SaveAsItem); });
-    connect(SaveItem, &QAction::triggered, this, &TMainForm::SaveItemClick);
-    connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
-    connect(AutoUpdateItem, &QAction::triggered, this, &TMainForm::AutoUpdateItemClick);
-    connect(UpdateCheckItem, &QAction::triggered, this, &TMainForm::UpdateCheckItemClick);
-    connect(AutoUpdateLoggingItem, &QAction::triggered, this,
-        [this] { AutoUpdateLoggingItemClick(AutoUpdateLoggingItem); });
-    connect(AboutItem, &QAction::triggered, this, &TMainForm::AboutItemClick);
-    connect(CopyMasterToClipboardItem, &QAction::triggered, this,
-        [this] { CopyImageToClipboard(CopyMasterToClipboardItem); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { CopyImageToClipboard(MenuItem1); });
-    connect(CommitItem, &QAction::triggered, this, &TMainForm::CommitItemClick);
+    // Menu items carry their click handlers, which receive the sender as the menu passes it.
+    using Korvex::TMenuItemHelper::SetOnClick;
+    SetOnClick(OpenFileItem, [this](QObject*) { OpenFileItemClick(); });
+    SetOnClick(SaveAsItem, [this](QObject* sender) { SaveAsItemClick(sender); });
+    SetOnClick(SaveItem, [this](QObject*) { SaveItemClick(); });
+    SetOnClick(ExitItem, [this](QObject*) { ExitItemClick(); });
+    SetOnClick(AutoUpdateItem, [this](QObject*) { AutoUpdateItemClick(); });
+    SetOnClick(UpdateCheckItem, [this](QObject*) { UpdateCheckItemClick(); });
+    SetOnClick(
+        AutoUpdateLoggingItem, [this](QObject*) { AutoUpdateLoggingItemClick(AutoUpdateLoggingItem); });
+    SetOnClick(AboutItem, [this](QObject*) { AboutItemClick(); });
+    SetOnClick(CopyMasterToClipboardItem, [this](QObject* sender) { CopyImageToClipboard(sender); });
+    SetOnClick(MenuItem1, [this](QObject* sender) { CopyImageToClipboard(sender); });
+    SetOnClick(CommitItem, [this](QObject*) { CommitItemClick(); });
 }
 
 int TMainForm::MasterPanelWidth() const

@@ -58,6 +58,10 @@ public:
     void LoadFile(const QString& fileName);
     void SaveAsItemClick(QObject* sender);
     void SaveItemClick();
+    // Writes the Final view's picture to the save name.
+    bool Save();
+    // Asks "Save your edits?" when edited; true when the caller may go on.
+    bool SavedIfEdited();
     void ExitItemClick();
     void CopyImageToClipboard(QObject* sender);
     void CommitItemClick();

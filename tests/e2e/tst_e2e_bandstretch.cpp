@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real program in a real X server: started with a picture, a band dragged with the
 // mouse is previewed, and the four buttons and the Scale box change the preview.
+#include "BandStretch.h"
+#include "Korvex.VCL.Helpers.h"
 #include "Main.h"
 #include "XSession.h"
 
@@ -51,6 +53,7 @@ class TestBandStretchEndToEnd : public QObject
     QRect m_geometry;
     Layout m_layout;
 
+    QString picture() const { return m_home.filePath(QStringLiteral("Pics/Tower.png")); }
     QString configFile() const { return m_home.filePath(QStringLiteral("config/Korvex/quorrel.conf")); }
     QString setting(const QString& key) const
     {
@@ -96,7 +99,10 @@ private Q_SLOTS:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
+        // A copy of the sample, so that saving next to it writes into the test's own folder.
+        QDir().mkpath(m_home.filePath(QStringLiteral("Pics")));
+        QVERIFY(QFile::copy(QStringLiteral(QUORREL_SAMPLE), picture()));
+        m_program.start(QStringLiteral(QUORREL_EXE), { picture() });
         QVERIFY(m_program.waitForStarted(5000));
 
         m_window = g_session
@@ -176,6 +182,25 @@ private Q_SLOTS:
         g_session->xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"),
             QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up") });
         QVERIFY2(finalChangedFrom(before), qPrintable(shot("scale")));
+    }
+
+    void ctrlSSavesTheJoinNextToThePicture()
+    {
+        // The stored band as dragged, then moved by the buttons above: Taller 1 and 5, Shorter 1,
+        // Up 1, Down 5 leave the top one row higher and the bottom four rows lower.
+        Platform::TRect band;
+        Korvex::TRectHelper::FromString(band, setting(QStringLiteral("CONFIG/Selection")));
+        QVERIFY(!band.IsEmpty());
+        g_session->xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window,
+            QStringLiteral("key"), QStringLiteral("ctrl+s") });
+        const QString written = m_home.filePath(QStringLiteral("Pics/Final.PNG"));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(written); }, 5000));
+        Quorrel::BandStretcher stretcher;
+        Quorrel::BandStretcher::Preview expected;
+        QVERIFY(stretcher.stretch(QImage(picture()), band.Top - 1, band.Bottom + 4, 93, expected));
+        const QImage saved = QImage(written).convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(saved.size(), expected.result.size());
+        QVERIFY2(saved == expected.result, "the saved picture differs from the expected join");
     }
 
     void exitStoresTheScale()

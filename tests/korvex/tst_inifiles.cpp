@@ -94,6 +94,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString base = dir.path() + QLatin1Char('/');
         QVERIFY(QDir().mkpath(base + QStringLiteral("out/sub")));
+        QFile::remove(storeFile(QStringLiteral("folders"))); // left by an earlier run
         Korvex::TRegistryIniFile ini(QStringLiteral("folders"));
         using Korvex::TIniHelper::ReadDirectory;
         using Korvex::TIniHelper::WriteDirectory;

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// The main window's file commands: opening, the save proposals and where results are
+// written, leaving with the question, copying to the clipboard, and a failed save.
+#include "Common.h"
+#include "FileDialogs.h"
+#include "Korvex.CommandLine.h"
+#include "Korvex.ImageEn.Helpers.h"
+#include "Korvex.Prompts.h"
+#include "Main.h"
+#include "rtl/Exceptions.h"
+#include "rtl/System.h"
+#include "vcl/Menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Korvex::TImageEnViewHelper::SetSel;
+using Platform::TRect;
+
+namespace {
+
+using FormPtr = std::unique_ptr<TMainForm, Platform::TForm::Deleter>;
+
+QImage rowPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
+    return image;
+}
+
+const QString kConfig = QStringLiteral("CONFIG");
+
+// Runs `answer` on the first modal dialog that appears while `action` runs.
+template<class Dialog>
+void answerDialog(const std::function<void(Dialog*)>& answer, const std::function<void()>& action)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            answer(dialog);
+        }
+    });
+    timer.start();
+    action();
+}
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_picture;
+
+    FormPtr createForm(const QString& picture)
+    {
+        QSettings(INI().FileName(), QSettings::NativeFormat).clear();
+        const QByteArray name = picture.toUtf8();
+        const char* argv[] = { "quorrel", name.constData() };
+        Platform::SetProcessArguments(2, argv);
+        Korvex::InitCommandLine();
+        return Platform::MakeForm<TMainForm>();
+    }
+    // A band made and the scale changed: the work is edited.
+    static void edit(TMainForm& form)
+    {
+        SetSel(*form.Master, TRect { 0, 10, 64, 30 });
+        form.Scale->setValue(50);
+        QVERIFY(form.Edited());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_picture = m_dir.filePath(QStringLiteral("Pics/Tower.png"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Pics")));
+        QVERIFY(rowPicture(64, 48).save(m_picture));
+        QFile::remove(m_dir.filePath(QStringLiteral("Pics/Final.PNG")));
+        Korvex::AutoReply = false;
+    }
+
+    void saveNextToTheOpenedPictureWritesFinalPng()
+    {
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        form->SaveItem->trigger();
+        const QString written = m_dir.filePath(QStringLiteral("Pics/Final.PNG"));
+        QVERIFY(QFileInfo::exists(written));
+        QCOMPARE(QImage(written).convertToFormat(QImage::Format_RGB888), form->Final->IEBitmap().Image());
+        QCOMPARE(
+            INI().ReadString(kConfig, QStringLiteral("FinalName"), QString()), QStringLiteral("Final.PNG"));
+        QCOMPARE(INI().ReadString(kConfig, QStringLiteral("SaveDir"), QString()),
+            m_dir.filePath(QStringLiteral("Pics/")));
+        // After a save both save items wait for the next change.
+        QVERIFY(!form->SaveAsItem->isEnabled());
+        QVERIFY(!form->SaveItem->isEnabled());
+        QCOMPARE(form->windowTitle(), form->StdCaption + QStringLiteral(" - Final.PNG"));
+        // The opened picture itself is untouched.
+        QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+    }
+
+    void saveIntoTheStoredFolderUsesThePicturesName()
+    {
+        FormPtr form = createForm(m_picture);
+        const QString out = m_dir.filePath(QStringLiteral("Out"));
+        QDir().mkpath(out);
+        INI().WriteString(kConfig, QStringLiteral("SaveDir"), out + QLatin1Char('/'));
+        edit(*form);
+        form->SaveItem->trigger();
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/Tower.PNG")));
+    }
+
+    void saveAsProposesTheNearestExistingFolder()
+    {
+        FormPtr form = createForm(m_picture);
+        INI().WriteString(
+            kConfig, QStringLiteral("SaveDir"), m_dir.filePath(QStringLiteral("Pics/deleted/deeper/")));
+        edit(*form);
+        QString shownFolder;
+        QString shownName;
+        answerDialog<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                QCOMPARE(dialog->objectName(), QStringLiteral("SaveDialog"));
+                QCOMPARE(dialog->nameFilters(), Quorrel::SavePictureFilters());
+                shownFolder = dialog->directory().absolutePath();
+                shownName = dialog->selectedFiles().value(0);
+                dialog->reject();
+            },
+            [&] { form->SaveAsItem->trigger(); });
+        QCOMPARE(shownFolder, m_dir.filePath(QStringLiteral("Pics")));
+        QVERIFY2(shownName.endsWith(QLatin1String("/Final.PNG")), qPrintable(shownName));
+        // Cancelled: nothing written, still edited.
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))));
+        QVERIFY(form->Edited());
+    }
+
+    void saveFilterListKeepsItsOrder()
+    {
+        const QStringList& filters = Quorrel::SavePictureFilters();
+        QCOMPARE(filters.size(), 22);
+        QVERIFY(filters.first().startsWith(QLatin1String("Portable Network Graphics (*.png)")));
+        QVERIFY(filters.last().startsWith(QLatin1String("AVI Video (*.avi)")));
+        QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String("*.webp")));
+    }
+
+    void exitAsksAndSavesUnderTheOpenedName_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes writes the picture's own file") << true;
+        QTest::newRow("no leaves it") << false;
+    }
+    void exitAsksAndSavesUnderTheOpenedName()
+    {
+        QFETCH(bool, yes);
+        FormPtr form = createForm(m_picture);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        edit(*form);
+        QString question;
+        answerDialog<QMessageBox>(
+            [&](QMessageBox* box) {
+                question = box->text();
+                const QString wanted = yes ? QStringLiteral("Yes") : QStringLiteral("No");
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().remove(QLatin1Char('&')) == wanted)
+                        button->click();
+            },
+            [&] { form->ExitItem->trigger(); });
+        QCOMPARE(question, QStringLiteral("Save your edits?"));
+        QVERIFY(!form->isVisible());
+        const QImage onDisk = QImage(m_picture).convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(onDisk == form->Final->IEBitmap().Image(), yes);
+    }
+
+    void exitWithoutEditsDoesNotAsk()
+    {
+        FormPtr form = createForm(m_picture);
+        form->show();
+        Korvex::AutoReply = false;
+        form->ExitItem->trigger();
+        QVERIFY(!form->isVisible());
+    }
+
+    void failedSaveKeepsTheWorkEdited()
+    {
+        FormPtr form = createForm(m_picture);
+        // A folder where the result would go: the write fails.
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))));
+        edit(*form);
+        QVERIFY_THROWS_EXCEPTION(Platform::Exception, form->SaveItemClick());
+        QVERIFY(form->Edited());
+        QVERIFY(INI().ReadString(kConfig, QStringLiteral("FinalName"), QString()).isEmpty());
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("Pics"))).rmdir(QStringLiteral("Final.PNG")));
+        // So leaving still asks.
+        Korvex::AutoReply = true;
+        form->ExitItemClick();
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))).isFile());
+    }
+
+    void copyPutsThePictureOnTheClipboard()
+    {
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        Platform::SetPopupComponent(form->FinalPopupMenu, form->Final);
+        form->MenuItem1->trigger();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasImage());
+        QCOMPARE(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB888),
+            form->Final->IEBitmap().Image());
+        const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+        QCOMPARE(png.dotsPerMeterX(), 11811);
+        QCOMPARE(png.dotsPerMeterY(), 11811);
+    }
+
+    void secondStartOpensOnlyPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("picture") << "Other.png" << true;
+        QTest::newRow("text file") << "notes.txt" << false;
+    }
+    void secondStartOpensOnlyPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opened);
+        const QString other = m_dir.filePath(name);
+        QVERIFY(rowPicture(20, 10).save(other, "PNG"));
+        FormPtr form = createForm(m_picture);
+        SetSel(*form->Master, TRect { 0, 10, 64, 30 });
+        form->UpdatePreview();
+        form->LoadFile(other);
+        QCOMPARE(form->Master->IEBitmap().Image().size(), opened ? QSize(20, 10) : QSize(64, 48));
+        QCOMPARE(form->SaveName(), opened ? other : m_picture);
+        if (opened) {
+            QVERIFY(Korvex::TImageEnViewHelper::GetSel(*form->Master).IsEmpty());
+            QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(10, 10));
+            QCOMPARE(form->Selection->IEBitmap().Image().size(), QSize(10, 10));
+        }
+        QVERIFY(INI().ReadString(kConfig, QStringLiteral("MasterFile"), QString()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
