@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Centring, scaling, names and children of forms, the modal stack and the caption placeholders.
+#include "Korvex.FileFuncs.h"
 #include "Korvex.Funcs.h"
+#include "Korvex.SysFuncs.h"
 #include "Korvex.VCL.Helpers.h"
+#include "rtl/System.h"
 #include "vcl/Application.h"
 
 #include <QApplication>
@@ -16,10 +19,6 @@
 #include <algorithm>
 #include <map>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace Korvex {
 
 std::unique_ptr<TModalStack> ModalStack;
@@ -29,15 +28,6 @@ namespace {
 void trace(const QString& text)
 {
     OutputDebugString(text);
-}
-
-bool runsAsAdministrator()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
 }
 
 // Waits until a form that is no dialog hides again; its "ModalResult" property is the result.
@@ -172,7 +162,7 @@ QList<QWidget*> GetChildren(const QWidget* parent, const QMetaObject& cls)
 
 namespace TFormHelper {
 
-std::function<QString()> ProductVersion = [] { return QCoreApplication::applicationVersion(); };
+std::function<QString()> ProductVersion = [] { return GetFileInfo(Platform::ParamStr(0)).ProductVersion; };
 
 QString UpdateCaption(QString caption, const QString& productVersion, int year, bool isAdministrator)
 {
@@ -188,7 +178,7 @@ void UpdateCaption(QWidget* form)
     if (!form)
         return;
     form->setWindowTitle(UpdateCaption(form->windowTitle(), ProductVersion ? ProductVersion() : QString(),
-        QDate::currentDate().year(), runsAsAdministrator()));
+        QDate::currentDate().year(), IsRunningAsAdministrator()));
 }
 
 QPoint CenterPoint(const Platform::TRect& r, QSize formSize)

@@ -107,7 +107,7 @@ namespace TFormHelper {
 // puts "[Administrator] " in front when running with administrator rights.
 void UpdateCaption(QWidget* form);
 QString UpdateCaption(QString caption, const QString& productVersion, int year, bool isAdministrator);
-// Where UpdateCaption takes the product version from; the program's version by default.
+// Where UpdateCaption takes the product version from: the program file's version information.
 extern std::function<QString()> ProductVersion;
 
 // Short-cut codes: the key (0 to 255) plus 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt.
