@@ -319,8 +319,9 @@ void TMainForm::FormCreate()
         ini.ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked()));
     SaveAsItem->setEnabled(false);
     SaveItem->setEnabled(false);
-    AutoUpdateLoggingItem->setChecked(ini.ReadBool(
-        QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), AutoUpdateLoggingItem->isChecked()));
+    // Only the check mark: the update log's own switch changes when the user clicks the item.
+    AutoUpdateLoggingItem->setChecked(ini.ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"),
+        AutoUpdateLoggingItem->isChecked() || Korvex::KRH()));
 }
 
 void TMainForm::FormDestroy()

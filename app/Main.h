@@ -71,6 +71,8 @@ public:
     void UpdateCheckItemClick();
     void AutoUpdateLoggingItemClick(QAction* sender);
     void AboutItemClick();
+    // The ten lines of the update history the About box shows.
+    static QString UpdateHistory();
 
     // Components, named as in the window's design.
     QWidget* MasterPanel = nullptr;

@@ -3,8 +3,33 @@
 #include "Main.h"
 
 #include "Common.h"
+#include "Korvex.About.h"
+#include "Korvex.AutoUpdate.h"
 
 #include <QAction>
+
+namespace {
+
+// The update history shown in the About box: lines joined by CR LF, none after the last.
+const QString kUpdateHistory = QStringList{
+    QStringLiteral("Update History:"),
+    QStringLiteral("   v1.03   21 May 2024    CLI (file name)"),
+    QStringLiteral("   v1.02   20 May 2024    \"Commit changes and continue\""),
+    QStringLiteral("                          right-click menu on output"),
+    QStringLiteral("                          Transfers output image to"),
+    QStringLiteral("                          input and allows you to"),
+    QStringLiteral("                          define another area to"),
+    QStringLiteral("                          shrink/expand"),
+    QStringLiteral("   v1.01   20 May 2024    \"Copy Bitmap to Clipboard\""),
+    QStringLiteral("                          right-click menu on images"),
+}.join(QStringLiteral("\r\n"));
+
+} // namespace
+
+QString TMainForm::UpdateHistory()
+{
+    return kUpdateHistory;
+}
 
 void TMainForm::AutoUpdateItemClick()
 {
@@ -15,8 +40,12 @@ void TMainForm::UpdateCheckItemClick() { }
 
 void TMainForm::AutoUpdateLoggingItemClick(QAction* sender)
 {
-    // The item's check mark has already been toggled by the menu.
+    // The menu has already toggled the check mark of this checkable item.
     INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), sender->isChecked());
+    Korvex::Logging = sender->isChecked() ? 1 : 0;
 }
 
-void TMainForm::AboutItemClick() { }
+void TMainForm::AboutItemClick()
+{
+    Korvex::ShowAbout(kUpdateHistory);
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.h"
 
+#include "Korvex.FileHelpers.h"
+
 #include <QLocale>
 
 namespace Korvex {
@@ -16,6 +18,40 @@ long double VersionValue(const QString& text)
     bool ok = false;
     const double value = QLocale().toDouble(number, &ok);
     return ok ? value : 0.0L;
+}
+
+} // namespace Korvex
+
+namespace Korvex {
+
+quint8 Logging = 0xFF;
+
+namespace {
+
+// The marker folder's path, kept in ROT13 so that it does not stand in the program as text.
+const char kMarkerFolder[] = "/rgp/xbeirk/xrrc-hcqngr-ybt/";
+
+QString rot13(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        const ushort u = c.unicode();
+        if (u >= 'a' && u <= 'z')
+            c = QChar(ushort('a' + (u - 'a' + 13) % 26));
+        else if (u >= 'A' && u <= 'Z')
+            c = QChar(ushort('A' + (u - 'A' + 13) % 26));
+    }
+    return result;
+}
+
+} // namespace
+
+bool KRH()
+{
+    static quint8 answer = 0xFF;
+    if (answer == 0xFF)
+        answer = TDirStrHelper::Exists(rot13(QLatin1String(kMarkerFolder))) ? 1 : 0;
+    return answer == 1;
 }
 
 } // namespace Korvex

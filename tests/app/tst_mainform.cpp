@@ -2,6 +2,8 @@
 // The main window: its components and menus, start-up from the command line and the stored
 // settings, the band commands and the preview, the edited state and the width rule.
 #include "Common.h"
+#include "Korvex.About.h"
+#include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Helpers.h"
@@ -10,12 +12,14 @@
 #include "rtl/System.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using Korvex::TImageEnViewHelper::GetSel;
@@ -380,6 +384,53 @@ private Q_SLOTS:
         Q_EMIT form->Splitter->splitterMoved(form->MasterPanelWidth(), 1);
         QTRY_VERIFY(form->width() >= before + 90);
         QTRY_VERIFY(form->Panel1->width() >= designWidth - 4);
+    }
+
+    void aboutHistoryIsTheTenLines()
+    {
+        const QStringList lines = TMainForm::UpdateHistory().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 10);
+        QVERIFY(!TMainForm::UpdateHistory().endsWith(QLatin1Char('\n')));
+        QCOMPARE(lines[0], QStringLiteral("Update History:"));
+        QCOMPARE(lines[2], QStringLiteral("   v1.02   20 May 2024    \"Commit changes and continue\""));
+        for (int i : { 3, 4, 5, 6, 7, 9 })
+            QVERIFY2(lines[i].startsWith(QString(26, QLatin1Char(' '))) && lines[i][26] != QLatin1Char(' '),
+                qPrintable(lines[i]));
+    }
+
+    void aboutShowsTheLogoAndHistory()
+    {
+        QVERIFY(QFile::exists(Korvex::KorvexLogoPath));
+        FormPtr form = createForm();
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(box->metaObject()->className());
+                box->close();
+            }
+        });
+        form->AboutItem->trigger();
+        QCOMPARE(shown, QStringLiteral("Korvex::TAboutForm"));
+    }
+
+    void loggingItemStoresItsMarkAndSwitchesTheLog()
+    {
+        FormPtr form = createForm();
+        const quint8 before = Korvex::Logging;
+        QVERIFY(!form->AutoUpdateLoggingItem->isChecked());
+        QCOMPARE(Korvex::Logging, before); // creation leaves the switch alone
+        form->AutoUpdateLoggingItem->trigger();
+        QVERIFY(form->AutoUpdateLoggingItem->isChecked());
+        QCOMPARE(Korvex::Logging, quint8(1));
+        QVERIFY(INI().ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), false));
+        form->AutoUpdateLoggingItem->trigger();
+        QCOMPARE(Korvex::Logging, quint8(0));
+        FormPtr again = createForm();
+        QVERIFY(!again->AutoUpdateLoggingItem->isChecked());
+
+        form->AutoUpdateItem->trigger();
+        QCOMPARE(INI().ReadString(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), QString()),
+            QStringLiteral("0"));
     }
 
     void windowCannotShrinkBelowItsDesign()
