@@ -3,7 +3,9 @@
 
 #include "Korvex.CommandLine.h"
 #include "Korvex.Environment.Funcs.h"
+#include "Korvex.Keyboard.h"
 #include "Korvex.SysFuncs.h"
+#include "Korvex.VCL.Funcs.h"
 #include "rtl/System.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,10 @@ void startUnits(int argc, char** argv)
 {
     Platform::SetProcessArguments(argc, argv);
     InitCommandLine();
+    // Keypad Enter presses no default button outside prompts.
+    InitKeyboard();
+    // Whether questions move the pointer onto their default button.
+    InitMouseSnap();
     // The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());
