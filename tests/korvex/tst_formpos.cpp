@@ -67,6 +67,7 @@ private Q_SLOTS:
         QTest::newRow("monitor out of range is desktop coordinates")
             << "7:30,40,800,600" << QRect(30, 40, 800, 600) << false;
         QTest::newRow("below the minimum size") << "1:0,0,50,60" << QRect(0, 0, 200, 150) << false;
+        QTest::newRow("numbers that do not parse count as 0") << "1:x,10,800,600" << QRect(0, 10, 800, 600) << false;
     }
     void placeRoundTrips()
     {
@@ -87,7 +88,7 @@ private Q_SLOTS:
         // What was restored is stored back the same (a monitor out of range, a size raised and a
         // place off every monitor aside).
         const QByteArray tag = QTest::currentDataTag();
-        if (tag.startsWith("below") || tag.startsWith("monitor out"))
+        if (tag.startsWith("below") || tag.startsWith("monitor out") || tag.startsWith("numbers"))
             return;
         const QString back = Korvex::WindowPosStr(form.get());
         if (!maximised) {
