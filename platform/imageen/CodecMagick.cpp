@@ -6,8 +6,6 @@
 
 #include <Magick++.h>
 
-#include <algorithm>
-#include <climits>
 #include <mutex>
 
 namespace Platform {
@@ -46,19 +44,19 @@ bool fitsBeforeDecoding(const Magick::Blob& blob, const QByteArray& magickName, 
         probe.magick(magickName.toStdString());
     probe.subRange(1);
     probe.ping(blob);
-    const QSize claimed(int(std::min<size_t>(probe.columns(), INT_MAX)), int(std::min<size_t>(probe.rows(), INT_MAX)));
-    if (!FitsDecodeBudget(claimed, error))
-        return false;
-    if (qint64(probe.columns()) > kMaxSide || qint64(probe.rows()) > kMaxSide
-        || qint64(probe.columns()) * qint64(probe.rows()) > kMaxArea) {
-        error = QStringLiteral("A %1 x %2 picture is past ImageMagick's limits (%3 pixels a side, %4 megapixels)")
-                    .arg(probe.columns())
-                    .arg(probe.rows())
+    // The sides first, unsigned as ImageMagick keeps them, so that their product cannot overflow.
+    const size_t columns = probe.columns();
+    const size_t rows = probe.rows();
+    if (columns > size_t(kMaxSide) || rows > size_t(kMaxSide) || columns * rows > size_t(kMaxArea)) {
+        error = QStringLiteral(
+            "A %1 x %2 picture is past ImageMagick's limits (%3 pixels a side, %4 megapixels)")
+                    .arg(columns)
+                    .arg(rows)
                     .arg(kMaxSide)
                     .arg(kMaxArea / 1000000);
         return false;
     }
-    return true;
+    return FitsDecodeBudget(QSize(int(columns), int(rows)), error);
 }
 
 } // namespace

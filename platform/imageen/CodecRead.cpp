@@ -25,9 +25,9 @@ bool FitsDecodeBudget(QSize size, QString& error)
 {
     if (!size.isValid())
         return true;
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    // Sides up to 2^31 - 1 each: their product fits, four times it may not.
     const qint64 budget = DecodeBudget();
-    if (bytes <= budget)
+    if (qint64(size.width()) * size.height() <= budget / 4)
         return true;
     error = QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take")
                 .arg(size.width())

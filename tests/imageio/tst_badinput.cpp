@@ -406,33 +406,34 @@ private Q_SLOTS:
         QVERIFY(g_log.isEmpty());
     }
 
-    // Files the fuzzer once crashed or hung on: they load or fail cleanly, by name (with the
-    // extension as the hint it had) and by content.
+    // Inputs the fuzzer once crashed on, kept as it ran them: the first byte picks the format
+    // hint (0: detected from the content, else an entry of the format table), the rest is the
+    // file. They load or fail with the reader's exception.
     void keptCrashersLoadSafely_data()
     {
         QTest::addColumn<QString>("file");
         const QDir crashers(dataDir() + QStringLiteral("/crashers"));
-        for (const QFileInfo& info : crashers.entryInfoList(QDir::Files, QDir::Name))
+        const QFileInfoList files = crashers.entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo& info : files)
             QTest::newRow(qPrintable(info.fileName())) << info.absoluteFilePath();
-        if (crashers.entryInfoList(QDir::Files).isEmpty())
-            QTest::newRow("none kept") << QString();
     }
     void keptCrashersLoadSafely()
     {
         QFETCH(QString, file);
-        if (file.isEmpty())
-            return;
-        Platform::TImageEnIO io;
+        QByteArray bytes = readAll(file);
+        QVERIFY(!bytes.isEmpty());
+        const QList<Platform::TCodecFormat>& formats = Platform::CodecFormats();
+        const int pick = quint8(bytes[0]) % (formats.size() + 1);
+        const int hint = pick == 0 ? Platform::ioUnknown : formats[pick - 1].fileType;
+        bytes.remove(0, 1);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
         QImage target;
+        Platform::TImageEnIO io;
         io.AttachBitmap(&target);
         try {
-            io.LoadFromFile(file);
-        } catch (const Platform::Exception&) {
-        }
-        QFile device(file);
-        QVERIFY(device.open(QIODevice::ReadOnly));
-        try {
-            io.LoadFromDevice(&device);
+            io.LoadFromDevice(&buffer, hint);
         } catch (const Platform::Exception&) {
         }
     }
