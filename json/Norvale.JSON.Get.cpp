@@ -19,87 +19,77 @@ namespace {
     throw EJSONException(QStringLiteral("Element \"%1\" not found%2").arg(Name, QString::fromLatin1(what)));
 }
 
+template<class T, class TryGet>
+T orDefault(TryGet tryGet, T Default)
+{
+    T value {};
+    return tryGet(value) ? value : Default;
+}
+
 } // namespace
+
+template<class T, class TryGet>
+T TJSONElement::getRequired(const QString& Name, const QString& typeWord, const char* what, TryGet tryGet)
+{
+    checkNotNull(Name, typeWord);
+    T value {};
+    if (!tryGet(value))
+        notFound(Name, what);
+    return value;
+}
 
 QString TJSONElement::GetString(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("String"));
-    QString value;
-    if (!TryGetString(Name, value))
-        notFound(Name, " or not a string element");
-    return value;
+    return getRequired<QString>(Name, QStringLiteral("String"), " or not a string element",
+        [&](QString& v) { return TryGetString(Name, v); });
 }
 
 Integer TJSONElement::GetInt(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Integer"));
-    Integer value = 0;
-    if (!TryGetInt(Name, value))
-        notFound(Name, " or not a valid integer element");
-    return value;
+    return getRequired<Integer>(Name, QStringLiteral("Integer"), " or not a valid integer element",
+        [&](Integer& v) { return TryGetInt(Name, v); });
 }
 
 Cardinal TJSONElement::GetWord(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Word"));
-    Cardinal value = 0;
-    if (!TryGetWord(Name, value))
-        notFound(Name, " or not a word element");
-    return value;
+    return getRequired<Cardinal>(Name, QStringLiteral("Word"), " or not a word element",
+        [&](Cardinal& v) { return TryGetWord(Name, v); });
 }
 
 double TJSONElement::GetFloat(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Float"));
-    double value = 0;
-    if (!TryGetFloat(Name, value))
-        notFound(Name, " or not a valid floating point element");
-    return value;
+    return getRequired<double>(Name, QStringLiteral("Float"), " or not a valid floating point element",
+        [&](double& v) { return TryGetFloat(Name, v); });
 }
 
 bool TJSONElement::GetBool(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Boolean"));
-    bool value = false;
-    if (!TryGetBool(Name, value))
-        notFound(Name, " or not BOOLEAN element");
-    return value;
+    return getRequired<bool>(Name, QStringLiteral("Boolean"), " or not BOOLEAN element",
+        [&](bool& v) { return TryGetBool(Name, v); });
 }
 
 TDate TJSONElement::GetDate(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Date"));
-    TDate value = 0;
-    if (!TryGetDate(Name, value))
-        notFound(Name, " or not valid Date element");
-    return value;
+    return getRequired<TDate>(Name, QStringLiteral("Date"), " or not valid Date element",
+        [&](TDate& v) { return TryGetDate(Name, v); });
 }
 
 TTime TJSONElement::GetTime(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Time"));
-    TTime value = 0;
-    if (!TryGetTime(Name, value))
-        notFound(Name, " or not valid Time element");
-    return value;
+    return getRequired<TTime>(Name, QStringLiteral("Time"), " or not valid Time element",
+        [&](TTime& v) { return TryGetTime(Name, v); });
 }
 
 TDateTime TJSONElement::GetDateTime(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("DateTime"));
-    TDateTime value = 0;
-    if (!TryGetDateTime(Name, value))
-        notFound(Name, " or not valid DateTime element");
-    return value;
+    return getRequired<TDateTime>(Name, QStringLiteral("DateTime"), " or not valid DateTime element",
+        [&](TDateTime& v) { return TryGetDateTime(Name, v); });
 }
 
 TJSONArray* TJSONElement::GetArray(const QString& Name)
 {
-    checkNotNull(Name, QStringLiteral("Array"));
-    TJSONArray* value = nullptr;
-    if (!TryGetArray(Name, value))
-        notFound(Name, " or not ARRAY element");
-    return value;
+    return getRequired<TJSONArray*>(Name, QStringLiteral("Array"), " or not ARRAY element",
+        [&](TJSONArray*& v) { return TryGetArray(Name, v); });
 }
 
 TJSONElement* TJSONElement::GetElement(const QString& Name)
@@ -112,50 +102,42 @@ TJSONElement* TJSONElement::GetElement(const QString& Name)
 
 QString TJSONElement::GetStringDef(const QString& Name, const QString& Default)
 {
-    QString value;
-    return TryGetString(Name, value) ? value : Default;
+    return orDefault<QString>([&](QString& v) { return TryGetString(Name, v); }, Default);
 }
 
 Integer TJSONElement::GetIntDef(const QString& Name, Integer Default)
 {
-    Integer value = 0;
-    return TryGetInt(Name, value) ? value : Default;
+    return orDefault<Integer>([&](Integer& v) { return TryGetInt(Name, v); }, Default);
 }
 
 Cardinal TJSONElement::GetWordDef(const QString& Name, Cardinal Default)
 {
-    Cardinal value = 0;
-    return TryGetWord(Name, value) ? value : Default;
+    return orDefault<Cardinal>([&](Cardinal& v) { return TryGetWord(Name, v); }, Default);
 }
 
 double TJSONElement::GetFloatDef(const QString& Name, double Default)
 {
-    double value = 0;
-    return TryGetFloat(Name, value) ? value : Default;
+    return orDefault<double>([&](double& v) { return TryGetFloat(Name, v); }, Default);
 }
 
 bool TJSONElement::GetBoolDef(const QString& Name, bool Default)
 {
-    bool value = false;
-    return TryGetBool(Name, value) ? value : Default;
+    return orDefault<bool>([&](bool& v) { return TryGetBool(Name, v); }, Default);
 }
 
 TDate TJSONElement::GetDateDef(const QString& Name, TDate Default)
 {
-    TDate value = 0;
-    return TryGetDate(Name, value) ? value : Default;
+    return orDefault<TDate>([&](TDate& v) { return TryGetDate(Name, v); }, Default);
 }
 
 TTime TJSONElement::GetTimeDef(const QString& Name, TTime Default)
 {
-    TTime value = 0;
-    return TryGetTime(Name, value) ? value : Default;
+    return orDefault<TTime>([&](TTime& v) { return TryGetTime(Name, v); }, Default);
 }
 
 TDateTime TJSONElement::GetDateTimeDef(const QString& Name, TDateTime Default)
 {
-    TDateTime value = 0;
-    return TryGetDateTime(Name, value) ? value : Default;
+    return orDefault<TDateTime>([&](TDateTime& v) { return TryGetDateTime(Name, v); }, Default);
 }
 
 } // namespace Norvale

@@ -223,6 +223,9 @@ protected:
     TJSONValue* lookUp(const QString& Name);
     // Raises "Cannot convert element ... from NULL to <typeWord>" for a null member.
     void checkNotNull(const QString& Name, const QString& typeWord);
+    // The member read by tryGet; raises for NULL and for a member that is missing or unreadable.
+    template<class T, class TryGet>
+    T getRequired(const QString& Name, const QString& typeWord, const char* what, TryGet tryGet);
     void clearCache();
 
     TJSON* Root;
