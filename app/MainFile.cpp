@@ -10,6 +10,7 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.IniFiles.h"
 #include "Korvex.Prompts.h"
+#include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
 #include "vcl/Menus.h"
 
@@ -31,6 +32,15 @@ const QString kDefaultFinalName = QStringLiteral("Final.PNG");
 
 // 300 dots per inch in dots per metre, the unit of PNG's resolution chunk.
 constexpr int k300DpiInDotsPerMetre = 11811;
+
+// The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
+struct TWaitPointer
+{
+    TWaitPointer() { BeginWait(); }
+    ~TWaitPointer() { EndWait(); }
+    TWaitPointer(const TWaitPointer&) = delete;
+    TWaitPointer& operator=(const TWaitPointer&) = delete;
+};
 
 } // namespace
 
@@ -70,6 +80,7 @@ void TMainForm::OpenFileItemClick()
     name = Quorrel::ExecuteOpenDialog(this, folder, proposal);
     if (name.isEmpty())
         return;
+    const TWaitPointer wait;
     Korvex::Load(*Master, name, false);
     INI().WriteString(kConfig, kMasterFile, name);
     SetSaveName(name);
@@ -129,6 +140,7 @@ void TMainForm::SaveItemClick()
 
 bool TMainForm::Save()
 {
+    const TWaitPointer wait;
     TIEBitMapHelper::SaveToFile(Final->IEBitmap(), SaveName());
     return true;
 }

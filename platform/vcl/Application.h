@@ -33,7 +33,7 @@ public:
     QString Title() const;
     void SetTitle(const QString& title) { m_title = title; }
 
-    // Kept for the windowing conventions of the original; the main window always has a
+    // Kept for the windowing conventions of other desktops; the main window always has a
     // task-bar button here.
     bool MainFormOnTaskBar = true;
 
