@@ -37,6 +37,7 @@ constexpr int kDesignClientWidth = 727;
 constexpr int kDesignClientHeight = 617;
 constexpr int kDesignMasterWidth = 185;
 constexpr int kDesignPanel1Width = 539;
+constexpr int kDesignPanel5Width = 73;
 constexpr int kFirstCopyrightYear = 2023;
 
 QWidget* panel(const char* name, QWidget* parent)
@@ -166,9 +167,11 @@ void TMainForm::createComponents()
     bandLayout->setContentsMargins(0, 0, 0, 0);
     bandLayout->setSpacing(0);
     Panel5 = panel("Panel5", Panel4);
-    Panel5->setFixedWidth(73);
+    Panel5->setFixedWidth(kDesignPanel5Width);
     bandLayout->addWidget(Panel5);
     Label1 = label("Label1", QStringLiteral("Selection:"), 16, 20, Panel5);
+    // Fonts wider than the design's keep the label whole.
+    Panel5->setFixedWidth(std::max(kDesignPanel5Width, Label1->x() + Label1->width() + 4));
     auto* bandHolder = new QWidget(Panel4);
     bandLayout->addWidget(bandHolder, 1);
     Selection = view("Selection", bandHolder, QMargins(8, 8, 8, 4));
