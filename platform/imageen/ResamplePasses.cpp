@@ -52,8 +52,15 @@ inline void horizontalRow(const uint8_t* in, uint8_t* out, int outPixels, const 
 
 } // namespace
 
-QUORREL_VECTOR_CLONES
 void VerticalRow(const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes)
+{
+    if (!VerticalRowFast(rows, weights, taps, out, bytes))
+        VerticalRowPlain(rows, weights, taps, out, bytes);
+}
+
+QUORREL_VECTOR_CLONES
+void VerticalRowPlain(
+    const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes)
 {
     // A block of the row is summed over all taps in registers and stored once: each input row
     // is read once per output row and nothing is written twice.

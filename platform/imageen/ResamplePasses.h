@@ -55,6 +55,12 @@ void ClampToAlpha(QImage& image);
 // in the fixed point of ResampleWeights.h, rounded and clamped to 0..255, for x < bytes.
 // Every byte is treated alike, so any pixel layout works.
 void VerticalRow(const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes);
+// The plain loop, which the compiler vectorises.
+void VerticalRowPlain(
+    const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes);
+// The same with the processor's multiply-add pairs; false (nothing written) where it has none.
+bool VerticalRowFast(
+    const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes);
 
 // One output row of a horizontal pass over pixels of 3 or 4 bytes: output pixel i is the
 // weighted sum of the count[i] input pixels from first[i], weights at weights + i * stride.

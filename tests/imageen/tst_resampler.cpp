@@ -2,11 +2,14 @@
 // Properties of the separable resampler and the display copy, and an exact check of the
 // bicubic convolution against a plain double-precision reference.
 #include "imageen/DisplayScale.h"
+#include "imageen/ResamplePasses.h"
+#include "imageen/ResampleWeights.h"
 #include "imageen/Resampler.h"
 
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -205,6 +208,8 @@ private Q_SLOTS:
     void displayCopyKeepsConstantAndMean_data();
     void displayCopyKeepsConstantAndMean();
     void displayCopyOfSmallPictureIsShared();
+    void fastVerticalLoopEqualsThePlainOne_data();
+    void fastVerticalLoopEqualsThePlainOne();
 };
 
 void TestResampler::constantStaysConstant_data()
@@ -519,6 +524,49 @@ void TestResampler::displayCopyOfSmallPictureIsShared()
     QCOMPARE(DisplayCopy(src, QSize(40, 30)).cacheKey(), src.cacheKey());
     QCOMPARE(DisplayCopy(src, QSize(800, 600)).cacheKey(), src.cacheKey());
     QCOMPARE(DisplayCopy(src, QSize()).cacheKey(), src.cacheKey());
+}
+
+void TestResampler::fastVerticalLoopEqualsThePlainOne_data()
+{
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<int>("bytes");
+    // Odd and even tap counts, rows shorter than one vector block, exactly one, and with a tail.
+    for (const int taps : { 1, 2, 3, 5, 8, 13 })
+        for (const int bytes : { 1, 31, 32, 33, 100, 18000 })
+            QTest::addRow("%d taps, %d bytes", taps, bytes) << taps << bytes;
+}
+
+void TestResampler::fastVerticalLoopEqualsThePlainOne()
+{
+    QFETCH(int, taps);
+    QFETCH(int, bytes);
+    uint32_t seed = uint32_t(taps * 7919 + bytes);
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const size_t width = static_cast<size_t>(bytes);
+    std::vector<std::vector<uint8_t>> data(static_cast<size_t>(taps), std::vector<uint8_t>(width));
+    std::vector<const uint8_t*> rows;
+    for (auto& row : data) {
+        for (auto& b : row)
+            b = uint8_t(next());
+        rows.push_back(row.data());
+    }
+    // Weights as the kernels give them: some negative, summing to one in fixed point, with
+    // overshoot so that the results need clamping at both ends.
+    std::vector<int16_t> weights(static_cast<size_t>(taps));
+    int32_t sum = 0;
+    for (int k = 0; k + 1 < taps; ++k) {
+        weights[size_t(k)] = int16_t(int(next() % 12000) - 4000);
+        sum += weights[size_t(k)];
+    }
+    weights[size_t(taps - 1)] = int16_t(std::clamp<int32_t>(Platform::WeightOne - sum, -32768, 32767));
+    std::vector<uint8_t> plain(width), fast(width);
+    Platform::VerticalRowPlain(rows.data(), weights.data(), taps, plain.data(), width);
+    if (!Platform::VerticalRowFast(rows.data(), weights.data(), taps, fast.data(), width))
+        QSKIP("this processor has no multiply-add pairs");
+    QCOMPARE(fast, plain);
 }
 
 QTEST_GUILESS_MAIN(TestResampler)
