@@ -84,7 +84,7 @@ QImage rowsView(const QImage& owner, int top, int rows)
         [](void* info) { std::unique_ptr<QImage>(static_cast<QImage*>(info)); }, keeper.get());
     if (view.isNull())
         return owner.copy(0, top, owner.width(), rows);
-    keeper.release(); // owned by the view's cleanup from here on
+    static_cast<void>(keeper.release()); // owned by the view's cleanup from here on
     return view;
 }
 

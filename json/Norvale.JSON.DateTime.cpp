@@ -269,7 +269,7 @@ bool TryGetTimeStamp(const QString& Text, TDateTime& Value)
     const QStringView t(Text);
     // Eight digits are a date, which the Unix-time reading would otherwise take.
     if (length == 8 && allDigits(t)) {
-        int year, month, day;
+        int year = 0, month = 0, day = 0;
         field(t.mid(0, 4), year);
         field(t.mid(4, 2), month);
         field(t.mid(6, 2), day);

@@ -137,9 +137,8 @@ void TCommandLineParser::Parse()
             break;
         }
     }
-    if (state == TState::QuotedParameter && value != QLatin1String(" "))
-        addParm(false);
-    else if (state == TState::QuotedValue)
+    // An open quote at the end still gives its text, unless that is only the flushing blank.
+    if ((state == TState::QuotedParameter && value != QLatin1String(" ")) || state == TState::QuotedValue)
         addParm(false);
 }
 
