@@ -25,7 +25,7 @@ TApplication::~TApplication()
 
 QString TApplication::Title() const
 {
-    return m_title.isEmpty() ? applicationName() : m_title;
+    return applicationName();
 }
 
 void TApplication::SetExceptionHandler(std::function<void(const QString&)> handler)

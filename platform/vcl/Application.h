@@ -31,7 +31,6 @@ public:
 
     // The caption of message boxes: the program's name.
     QString Title() const;
-    void SetTitle(const QString& title) { m_title = title; }
 
     // Kept for the windowing conventions of other desktops; the main window always has a
     // task-bar button here.
@@ -56,7 +55,6 @@ private:
     void adoptForm(TFormPtr form);
     void destroyForms();
 
-    QString m_title;
     TForm* m_mainForm = nullptr;
     std::vector<TFormPtr> m_forms;
     std::function<void(const QString&)> m_exceptionHandler;

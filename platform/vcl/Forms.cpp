@@ -61,12 +61,6 @@ void TForm::Show()
     show();
 }
 
-void TForm::SetWidth(int width)
-{
-    const int frameExtra = frameGeometry().width() - geometry().width();
-    resize(width - frameExtra, geometry().height());
-}
-
 bool TForm::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);

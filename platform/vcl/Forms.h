@@ -36,12 +36,6 @@ public:
     // The plain class name of the form, as traces print it ("TMainForm").
     virtual QString ClassName() const { return QStringLiteral("TForm"); }
 
-    // Outer size and position of the window in logical pixels, frame included.
-    int Width() const { return frameGeometry().width(); }
-    int Height() const { return frameGeometry().height(); }
-    void SetWidth(int width);
-    int Tag = 0;
-
     struct Deleter
     {
         void operator()(TForm* form) const;
