@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileDialogs.h"
 
-#include "imageen/CodecFormats.h"
+#include "CodecFormats.h"
 
 #include <QDir>
 #include <QFileDialog>

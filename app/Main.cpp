@@ -9,7 +9,7 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
 #include "QuorrelVersion.h"
-#include "rtl/System.h"
+#include "System.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "BandStretch.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
-#include "rtl/Types.h"
+#include "Types.h"
 
 #include <QUuid>
 

@@ -12,7 +12,7 @@
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
-#include "vcl/Menus.h"
+#include "Menus.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // The program's entry.
 #include "Korvex.Startup.h"
 #include "Main.h"
-#include "vcl/Application.h"
+#include "Application.h"
 
 #include <QtGlobal>
 

@@ -4,8 +4,8 @@
 // editor once and exits, for peak_memory.sh.
 #include "BandStretch.h"
 
-#include "imageen/DisplayScale.h"
-#include "imageen/Resampler.h"
+#include "DisplayScale.h"
+#include "Resampler.h"
 
 #include <QImage>
 

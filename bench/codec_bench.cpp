@@ -3,10 +3,10 @@
 // and writer alone and Magick++ alone, so that the routing (Qt first, ImageMagick for what Qt
 // lacks) rests on figures. 24 megapixels is within Debian's ImageMagick caps (16384 pixels a
 // side, 128 megapixels, 256 MiB).
-#include "imageen/CodecFormats.h"
-#include "imageen/CodecRead.h"
-#include "imageen/CodecWrite.h"
-#include "imageen/ImageEnIO.h"
+#include "CodecFormats.h"
+#include "CodecRead.h"
+#include "CodecWrite.h"
+#include "ImageEnIO.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // value tree and element layer shows.
 #include "Norvale.JSON.h"
 
-#include "rtl/Encodings.h"
+#include "Encodings.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any text parses as a command line, in both switch styles, and what is read back holds together.
 #include "Korvex.CommandLine.h"
-#include "rtl/System.h"
+#include "System.h"
 
 #include <algorithm>
 #include <cstddef>

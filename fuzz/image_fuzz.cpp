@@ -4,9 +4,9 @@
 // a stream does; any other value names a format of the table, so that its Qt reader and its
 // ImageMagick fallback (or ImageMagick alone) read the bytes, as loading a file of that
 // extension does.
-#include "imageen/CodecFormats.h"
-#include "imageen/CodecRead.h"
-#include "imageen/ImageEnIO.h"
+#include "CodecFormats.h"
+#include "CodecRead.h"
+#include "ImageEnIO.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // is walked and written in both text forms, and its compact text must load again.
 #include "Norvale.JSON.h"
 
-#include "rtl/Encodings.h"
+#include "Encodings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Number and text conversions with the user's decimal separator.
 #include "Norvale.JSON.Internal.h"
 
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QLocale>
 

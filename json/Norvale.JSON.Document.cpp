@@ -2,8 +2,8 @@
 // TJSON: loading, saving, the stream hand-over; ParseJSON and NiceJSON.
 #include "Norvale.JSON.h"
 
-#include "rtl/Encodings.h"
-#include "rtl/Streams.h"
+#include "Encodings.h"
+#include "Streams.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "Norvale.JSON.Value.h"
 
-#include "rtl/DateTime.h"
+#include "DateTime.h"
 
 #include <QString>
 

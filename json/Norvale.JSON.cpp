@@ -3,7 +3,7 @@
 #include "Norvale.JSON.h"
 #include "Norvale.JSON.Internal.h"
 
-#include "win/DebugOutput.h"
+#include "DebugOutput.h"
 
 #include <cmath>
 

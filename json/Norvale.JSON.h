@@ -7,8 +7,8 @@
 
 #include "Norvale.JSON.Value.h"
 
-#include "rtl/DateTime.h"
-#include "rtl/Exceptions.h"
+#include "DateTime.h"
+#include "Exceptions.h"
 
 #include <QByteArray>
 #include <QFlags>

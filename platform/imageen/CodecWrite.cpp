@@ -6,7 +6,7 @@
 #include "CodecMagick.h"
 #include "CodecPostScript.h"
 #include "CodecSvg.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

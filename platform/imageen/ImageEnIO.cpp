@@ -4,8 +4,8 @@
 
 #include "CodecRead.h"
 #include "CodecWrite.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "Exceptions.h"
+#include "Streams.h"
 
 #include <QFile>
 #include <QFileInfo>

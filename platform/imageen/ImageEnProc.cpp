@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageEnProc.h"
 
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 namespace Platform {
 

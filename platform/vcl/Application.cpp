@@ -3,7 +3,7 @@
 #include "Application.h"
 
 #include "Termination.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QMessageBox>
 

@@ -3,8 +3,8 @@
 #include "Atoms.h"
 
 #include "LastError.h"
-#include "rtl/Exceptions.h"
-#include "rtl/RuntimeDir.h"
+#include "Exceptions.h"
+#include "RuntimeDir.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

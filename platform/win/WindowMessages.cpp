@@ -3,8 +3,8 @@
 // SPDX-License-Identifier: MIT
 #include "WindowMessages.h"
 
-#include "rtl/Exceptions.h"
-#include "rtl/RuntimeDir.h"
+#include "Exceptions.h"
+#include "RuntimeDir.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

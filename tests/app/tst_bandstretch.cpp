@@ -2,7 +2,7 @@
 // The band engine: which rows go where, the new band height, formats, and buffer reuse.
 #include "BandStretch.h"
 
-#include "imageen/Resampler.h"
+#include "Resampler.h"
 
 #include <QTest>
 

@@ -7,9 +7,9 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
 #include "Main.h"
-#include "rtl/Exceptions.h"
-#include "rtl/System.h"
-#include "vcl/Menus.h"
+#include "Exceptions.h"
+#include "System.h"
+#include "Menus.h"
 
 #include <QAction>
 #include <QApplication>

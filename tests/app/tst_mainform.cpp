@@ -9,7 +9,7 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "Main.h"
 #include "QuorrelVersion.h"
-#include "rtl/System.h"
+#include "System.h"
 
 #include <QAction>
 #include <QApplication>

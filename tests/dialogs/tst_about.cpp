@@ -5,7 +5,7 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
-#include "vcl/Application.h"
+#include "Application.h"
 
 #include <QFontInfo>
 #include <QLabel>

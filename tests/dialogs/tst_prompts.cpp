@@ -6,8 +6,8 @@
 #include "Korvex.Types.h"
 #include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
-#include "rtl/Exceptions.h"
-#include "vcl/Application.h"
+#include "Exceptions.h"
+#include "Application.h"
 
 #include <QKeyEvent>
 #include <QLabel>

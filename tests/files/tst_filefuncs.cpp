@@ -4,8 +4,8 @@
 #include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
 #include "Korvex.Funcs.h"
-#include "rtl/Exceptions.h"
-#include "rtl/System.h"
+#include "Exceptions.h"
+#include "System.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // host's POSIX style.
 #include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // Temporary folders and files, folder trees, well-known folders and the environment table.
 #include "Korvex.Environment.Funcs.h"
 #include "Korvex.SysFuncs.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copying between bitmaps: clipping at both bitmaps' edges, and alpha left alone.
-#include "imageen/IEBitmap.h"
+#include "IEBitmap.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Properties of the separable resampler and the display copy, and an exact check of the
 // bicubic convolution against a plain double-precision reference.
-#include "imageen/DisplayScale.h"
-#include "imageen/ResamplePasses.h"
-#include "imageen/ResampleWeights.h"
-#include "imageen/Resampler.h"
+#include "DisplayScale.h"
+#include "ResamplePasses.h"
+#include "ResampleWeights.h"
+#include "Resampler.h"
 
 #include <QDir>
 #include <QTest>

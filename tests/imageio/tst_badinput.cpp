@@ -4,9 +4,9 @@
 // are refused before decoding, and the files the fuzzer once crashed on still load safely.
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
-#include "imageen/CodecFormats.h"
-#include "imageen/CodecWrite.h"
-#include "rtl/Exceptions.h"
+#include "CodecFormats.h"
+#include "CodecWrite.h"
+#include "Exceptions.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,9 +3,9 @@
 // fail, and the format codes of contents and extensions.
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
-#include "imageen/CodecFormats.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "CodecFormats.h"
+#include "Exceptions.h"
+#include "Streams.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "Exceptions.h"
+#include "Streams.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -7,10 +7,10 @@
 //                        prints "copydata KEY HEX" (or "copydata none") for WM_COPYDATA
 #include "Korvex.CommandLine.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
-#include "rtl/System.h"
-#include "vcl/Application.h"
-#include "win/Atoms.h"
-#include "win/WindowMessages.h"
+#include "System.h"
+#include "Application.h"
+#include "Atoms.h"
+#include "WindowMessages.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // The per-user global atom table: reference counts, names without case, the stored name, the
 // numbers, the files, and one table for several processes at once.
 #include "HelperProcess.h"
-#include "win/Atoms.h"
-#include "win/LastError.h"
+#include "Atoms.h"
+#include "LastError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.Types.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
-#include "rtl/Exceptions.h"
-#include "win/Atoms.h"
+#include "Exceptions.h"
+#include "Atoms.h"
 
 #include <QApplication>
 #include <QDir>

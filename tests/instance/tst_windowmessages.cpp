@@ -3,7 +3,7 @@
 // window of this process and of another, the wire format as a foreign client writes it,
 // WM_COPYDATA records, the sender's time-out, PostMessage.
 #include "HelperProcess.h"
-#include "win/WindowMessages.h"
+#include "WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // hand-over, ParseJSON's array wrapping and the indented text of NiceJSON.
 #include "Norvale.JSON.h"
 
-#include "rtl/Encodings.h"
-#include "rtl/Streams.h"
+#include "Encodings.h"
+#include "Streams.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The command-line grammar, in Windows style ("/" opens a switch) with the classic examples
 // and in POSIX style ("-" and "--" open a switch, "/" begins a path) with the same cases.
 #include "Korvex.CommandLine.h"
-#include "rtl/System.h"
+#include "System.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 // 1920 x 1080 one at density 96 and a 1280 x 1024 one at density 192 (pixel ratio 2).
 #include "Korvex.FormPos.h"
 #include "Korvex.IniFiles.h"
-#include "vcl/Application.h"
-#include "vcl/Forms.h"
+#include "Application.h"
+#include "Forms.h"
 
 #include <QDialog>
 #include <QScreen>

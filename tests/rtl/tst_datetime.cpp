@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/DateTime.h"
-#include "rtl/Exceptions.h"
+#include "DateTime.h"
+#include "Exceptions.h"
 
 #include <QDateTime>
 #include <QTest>

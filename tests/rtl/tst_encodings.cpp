@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/Encodings.h"
+#include "Encodings.h"
 
 #include <QTest>
 

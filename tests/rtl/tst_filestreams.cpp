@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "Exceptions.h"
+#include "Streams.h"
 
 #include <QDir>
 #include <QFile>

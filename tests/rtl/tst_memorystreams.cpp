@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/Encodings.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "Encodings.h"
+#include "Exceptions.h"
+#include "Streams.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/Exceptions.h"
-#include "rtl/RuntimeDir.h"
+#include "Exceptions.h"
+#include "RuntimeDir.h"
 
 #include <QDir>
 #include <QFile>

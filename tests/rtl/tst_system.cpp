@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rtl/System.h"
+#include "System.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

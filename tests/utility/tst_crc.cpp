@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The checksums: known values, the block and progress rule, stream ranges and threads.
 #include "Korvex.CRC.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "Korvex.DateUtils.h"
 #include "Korvex.Funcs.h"
 #include "Korvex.Types.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The application's error handler and the forms' creation, activation and destruction steps.
-#include "rtl/Exceptions.h"
-#include "vcl/Application.h"
-#include "vcl/Forms.h"
+#include "Exceptions.h"
+#include "Application.h"
+#include "Forms.h"
 
 #include <QTest>
 

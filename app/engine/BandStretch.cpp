@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "BandStretch.h"
+
+#include "Resampler.h"
+#include "RowThreads.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace Quorrel {
+
+namespace {
+
+constexpr size_t PoolSize = 3;
+
+// 32-bit pixels this engine turns into 24-bit rows itself; other formats go through Qt.
+enum class Layout { Rgb24, Argb32, Rgba8888, Other };
+
+Layout layoutOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888:
+        return Layout::Rgb24;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return Layout::Argb32;
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+        return Layout::Rgba8888;
+    default:
+        return Layout::Other;
+    }
+}
+
+// One row to 24-bit RGB, alpha dropped (the colour of non-premultiplied pixels is kept).
+void toRgb24(Layout layout, const uchar* in, uchar* out, int width)
+{
+    if (layout == Layout::Rgb24) {
+        std::memcpy(out, in, size_t(width) * 3);
+    } else if (layout == Layout::Argb32) {
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            const quint32 p = qFromUnaligned<quint32>(in); // 0xAARRGGBB in native order
+            out[0] = uchar(p >> 16);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p);
+        }
+    } else {
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+}
+
+// Rows [from, from + count) of `in` into rows [to, to + count) of `out`, as 24-bit RGB.
+void convertRows(
+    Layout layout, const QImage& in, int from, uchar* outBase, size_t outStride, int to, int count)
+{
+    const uchar* inBase = in.constBits();
+    const size_t inStride = size_t(in.bytesPerLine());
+    const int width = in.width();
+    const int grain = int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(1, outStride)));
+    Platform::RunInParallel(count, Platform::ResampleThreads(), grain, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            toRgb24(
+                layout, inBase + size_t(from + y) * inStride, outBase + size_t(to + y) * outStride, width);
+    });
+}
+
+// A read-only image over rows of `owner` that keeps a shared copy of it alive as long as the
+// image (or any copy of it) lives.
+QImage rowsView(const QImage& owner, int top, int rows)
+{
+    auto keeper = std::make_unique<QImage>(owner);
+    const uchar* first = keeper->constBits() + size_t(top) * size_t(keeper->bytesPerLine());
+    const QImage view(
+        first, keeper->width(), rows, keeper->bytesPerLine(), keeper->format(),
+        [](void* info) { std::unique_ptr<QImage>(static_cast<QImage*>(info)); }, keeper.get());
+    if (view.isNull())
+        return owner.copy(0, top, owner.width(), rows);
+    static_cast<void>(keeper.release()); // owned by the view's cleanup from here on
+    return view;
+}
+
+} // namespace
+
+int NewBandHeight(int rows, int scale)
+{
+    // long double keeps exact halves exact; nearbyint rounds them to even.
+    const long double exact = static_cast<long double>(rows) * scale / 100.0L;
+    return static_cast<int>(std::clamp(std::nearbyint(exact), 0.0L, static_cast<long double>(INT_MAX)));
+}
+
+BandRows ClampBand(int top, int bottom, int height)
+{
+    return { std::clamp(top, 0, height), std::clamp(bottom, 0, height) };
+}
+
+QImage BandStretcher::takeBuffer(int width, int height)
+{
+    for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
+        if (it->width() == width && it->height() == height && it->isDetached()) {
+            QImage reused = std::move(*it);
+            m_pool.erase(it);
+            return reused;
+        }
+    }
+    return QImage(width, height, QImage::Format_RGB888);
+}
+
+void BandStretcher::dropFree()
+{
+    std::erase_if(m_pool, [](const QImage& image) { return image.isDetached(); });
+}
+
+void BandStretcher::keep(const QImage& buffer)
+{
+    m_pool.push_back(buffer);
+    if (m_pool.size() > PoolSize)
+        m_pool.erase(m_pool.begin());
+}
+
+bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale, Preview& out)
+{
+    if (master.isNull())
+        return false;
+    const BandRows band = ClampBand(top, bottom, master.height());
+    if (band.isEmpty())
+        return false;
+    const int newRows = NewBandHeight(band.rows(), scale);
+    const int width = master.width();
+    const qint64 height = qint64(master.height()) - band.rows() + newRows;
+    if (height <= 0 || height > INT_MAX)
+        return false;
+
+    // The previous preview's buffers go back to the pool before new ones are taken.
+    out = {};
+
+    Layout layout = layoutOf(master.format());
+    QImage source = master;
+    if (layout == Layout::Other) {
+        source = master.convertToFormat(QImage::Format_RGB888);
+        layout = Layout::Rgb24;
+    }
+
+    QImage result = takeBuffer(width, int(height));
+    if (result.isNull())
+        return false;
+    uchar* base = result.bits();
+    const size_t stride = size_t(result.bytesPerLine());
+
+    // The band as it is: the source's own rows when they are 24-bit already.
+    QImage bandImage;
+    const bool pooledBand = layout != Layout::Rgb24;
+    if (!pooledBand) {
+        bandImage = rowsView(source, band.top, band.rows());
+    } else {
+        bandImage = takeBuffer(width, band.rows());
+        if (bandImage.isNull())
+            return false;
+        convertRows(
+            layout, source, band.top, bandImage.bits(), size_t(bandImage.bytesPerLine()), 0, band.rows());
+    }
+
+    // Free buffers of other sizes would only hold memory; they go before any page is written.
+    dropFree();
+
+    convertRows(layout, source, 0, base, stride, 0, band.top);
+    convertRows(layout, source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);
+    if (newRows > 0)
+        Platform::ResampleRowsInto(bandImage, 0, band.rows(), result, band.top, newRows, Platform::rfBicubic);
+
+    if (pooledBand)
+        keep(bandImage);
+    keep(result);
+    out.band = std::move(bandImage);
+    out.result = std::move(result);
+    return true;
+}
+
+} // namespace Quorrel

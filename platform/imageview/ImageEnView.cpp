@@ -1,0 +1,285 @@
+// Stands in for the image library's image view control.
+// SPDX-License-Identifier: MIT
+#include "ImageEnView.h"
+
+#include "DisplayScale.h"
+#include "Menus.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+constexpr int kChessSquare = 8;
+
+QBrush chessboardBrush()
+{
+    QPixmap tile(2 * kChessSquare, 2 * kChessSquare);
+    tile.fill(QColor(0xFF, 0xFF, 0xFF));
+    QPainter painter(&tile);
+    const QColor dark(0xCC, 0xCC, 0xCC);
+    painter.fillRect(0, 0, kChessSquare, kChessSquare, dark);
+    painter.fillRect(kChessSquare, kChessSquare, kChessSquare, kChessSquare, dark);
+    return QBrush(tile);
+}
+
+} // namespace
+
+TImageEnView::TImageEnView(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(1, 1);
+}
+
+TImageEnView::~TImageEnView() = default;
+
+TImageEnIO& TImageEnView::IO()
+{
+    if (!m_io) {
+        m_io = std::make_unique<TImageEnIO>(&m_bitmap);
+        m_io->OnAfterLoad = [this] {
+            pictureChanged();
+            DoIONotify(1);
+        };
+    }
+    return *m_io;
+}
+
+void TImageEnView::Assign(const TIEBitmap& source)
+{
+    m_bitmap.Assign(source);
+    m_bitmap.FileName = source.FileName;
+    pictureChanged();
+}
+
+void TImageEnView::Assign(const QImage& source)
+{
+    m_bitmap.Assign(source);
+    m_bitmap.FileName.clear();
+    pictureChanged();
+}
+
+void TImageEnView::Clear()
+{
+    m_bitmap = TIEBitmap();
+    pictureChanged();
+}
+
+void TImageEnView::pictureChanged()
+{
+    // A new picture keeps the selection only where it still lies inside.
+    if (m_hasSelection) {
+        const TRect old = m_selection;
+        m_hasSelection = false;
+        if (!m_bitmap.IsEmpty())
+            Select(old.Left, old.Top, old.Right, old.Bottom);
+    }
+    Update();
+}
+
+void TImageEnView::Update()
+{
+    layoutImage();
+    QWidget::update();
+}
+
+void TImageEnView::SetAutoFit(bool on)
+{
+    if (m_autoFit == on)
+        return;
+    m_autoFit = on;
+    Update();
+}
+
+void TImageEnView::SetZoom(double zoom)
+{
+    m_zoom = zoom > 0 ? zoom : 1.0;
+    Update();
+}
+
+void TImageEnView::layoutImage()
+{
+    const int w = m_bitmap.Width();
+    const int h = m_bitmap.Height();
+    if (w <= 0 || h <= 0) {
+        m_imageRect = QRectF();
+        return;
+    }
+    double scale = m_zoom;
+    if (m_autoFit) {
+        const double sx = double(width()) / w;
+        const double sy = double(height()) / h;
+        scale = m_fitCropping >= 0.5 ? std::max(sx, sy) : std::min(sx, sy);
+        if (scale > 1.0 && !m_autoStretch)
+            scale = 1.0;
+        if (scale < 1.0 && !m_autoShrink)
+            scale = 1.0;
+        m_zoom = scale;
+    }
+    const double shownW = std::max(1.0, w * scale);
+    const double shownH = std::max(1.0, h * scale);
+    m_imageRect = QRectF((width() - shownW) / 2.0, (height() - shownH) / 2.0, shownW, shownH);
+}
+
+const QImage& TImageEnView::displayCopy()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize target(std::max(1, int(std::lround(m_imageRect.width() * ratio))),
+        std::max(1, int(std::lround(m_imageRect.height() * ratio))));
+    const QImage& image = m_bitmap.Image();
+    if (m_displayKey != image.cacheKey() || m_displaySize != target) {
+        QImage reduced = DisplayCopy(image, target);
+        const QImage::Format fast
+            = reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        m_display = reduced.convertToFormat(fast);
+        m_displayKey = image.cacheKey();
+        m_displaySize = target;
+    }
+    return m_display;
+}
+
+void TImageEnView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    static const QBrush board = chessboardBrush();
+    painter.fillRect(rect(), board);
+    if (m_bitmap.IsEmpty())
+        return;
+
+    const QImage& shown = displayCopy();
+    // Enlarged pictures show their pixels as crisp squares, reduced ones come pre-filtered.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(m_imageRect, shown);
+
+    if (m_hasSelection) {
+        const double scale = m_imageRect.width() / m_bitmap.Width();
+        const QRectF frame(m_imageRect.left() + m_selection.Left * scale,
+            m_imageRect.top() + m_selection.Top * scale, m_selection.Width() * scale,
+            m_selection.Height() * scale);
+        const QRectF line = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(line);
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.drawRect(line);
+    }
+}
+
+void TImageEnView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Resize();
+}
+
+void TImageEnView::Resize()
+{
+    Update();
+}
+
+void TImageEnView::DoIONotify(int) { }
+
+QPoint TImageEnView::ClientToBitmap(QPoint client) const
+{
+    if (m_imageRect.isEmpty() || m_bitmap.IsEmpty())
+        return {};
+    const double scale = m_imageRect.width() / m_bitmap.Width();
+    return QPoint(int(std::floor((client.x() - m_imageRect.left()) / scale)),
+        int(std::floor((client.y() - m_imageRect.top()) / scale)));
+}
+
+void TImageEnView::Select(int x1, int y1, int x2, int y2)
+{
+    if (x1 == x2 || y1 == y2)
+        return;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const int w = m_bitmap.Width();
+    const int h = m_bitmap.Height();
+    m_selection.Left = std::clamp(x1, 0, std::max(0, w - 1));
+    m_selection.Top = std::clamp(y1, 0, std::max(0, h - 1));
+    m_selection.Right = std::clamp(x2, 0, w);
+    m_selection.Bottom = std::clamp(y2, 0, h);
+    m_hasSelection = !m_selection.IsEmpty();
+    QWidget::update();
+}
+
+void TImageEnView::Deselect()
+{
+    m_hasSelection = false;
+    m_selection = TRect();
+    QWidget::update();
+}
+
+void TImageEnView::dragTo(QPoint client)
+{
+    const QPoint at = ClientToBitmap(client);
+    // The selection spans the pixels under the anchor and under the pointer, both included.
+    Select(std::min(m_anchor.x(), at.x()), std::min(m_anchor.y(), at.y()), std::max(m_anchor.x(), at.x()) + 1,
+        std::max(m_anchor.y(), at.y()) + 1);
+}
+
+void TImageEnView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_mouseSelects || event->button() != Qt::LeftButton || m_bitmap.IsEmpty()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint at = ClientToBitmap(event->position().toPoint());
+    m_anchor
+        = QPoint(std::clamp(at.x(), 0, m_bitmap.Width() - 1), std::clamp(at.y(), 0, m_bitmap.Height() - 1));
+    m_dragging = true;
+    m_moved = false;
+    Deselect();
+}
+
+void TImageEnView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (ClientToBitmap(event->position().toPoint()) != m_anchor)
+        m_moved = true;
+    if (m_moved)
+        dragTo(event->position().toPoint());
+}
+
+void TImageEnView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    // A click that never left its pixel leaves no selection.
+    if (m_moved || ClientToBitmap(event->position().toPoint()) != m_anchor)
+        dragTo(event->position().toPoint());
+    Q_EMIT SelectionChanged();
+}
+
+void TImageEnView::wheelEvent(QWheelEvent* event)
+{
+    // The wheel neither zooms nor scrolls the picture.
+    event->accept();
+}
+
+void TImageEnView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popupMenu) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    SetPopupComponent(m_popupMenu, this);
+    m_popupMenu->exec(event->globalPos());
+}
+
+} // namespace Platform

@@ -1,0 +1,130 @@
+// Stands in for the image library's image view control.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IEBitmap.h"
+#include "ImageEnIO.h"
+#include "Types.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Platform {
+
+// Shows one bitmap scaled into its client area over a chessboard and lets the user drag a
+// rectangular selection in image pixels. The bitmap stays at full resolution; painting uses
+// a copy reduced to the shown size, rebuilt only when the picture or the shown size changes.
+class TImageEnView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TImageEnView(QWidget* parent = nullptr);
+    ~TImageEnView() override;
+
+    // The picture shown, at full resolution.
+    TIEBitmap& IEBitmap() { return m_bitmap; }
+    const TIEBitmap& IEBitmap() const { return m_bitmap; }
+    // The view's own reader/writer, attached to its bitmap.
+    TImageEnIO& IO();
+
+    // Takes a copy of source and shows it.
+    void Assign(const TIEBitmap& source);
+    void Assign(const QImage& source);
+    // Empties the view: no picture, no selection.
+    void Clear();
+
+    // Recomputes the layout of the picture and repaints.
+    virtual void Update();
+
+    // Fitting: with AutoFit the picture is scaled so that all of it is visible (or, with a
+    // fit-cropping share of 1, so that it fills the view); AutoShrink allows smaller, AutoStretch
+    // larger than 1:1.
+    bool AutoFit() const { return m_autoFit; }
+    void SetAutoFit(bool on);
+    void SetAutoShrink(bool on) { m_autoShrink = on; }
+    void SetAutoStretch(bool on) { m_autoStretch = on; }
+    bool AutoShrink() const { return m_autoShrink; }
+    bool AutoStretch() const { return m_autoStretch; }
+    void SetFitCropping(double share) { m_fitCropping = share; }
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+
+    // Selection, in image pixels with right and bottom one past the last column and row.
+    bool HasSelection() const { return m_hasSelection; }
+    TRect Selection() const { return m_selection; }
+    // Replaces the selection by the given corners after putting them in order and holding
+    // them within the picture; equal corners leave the selection as it was.
+    void Select(int x1, int y1, int x2, int y2);
+    void Deselect();
+    // Whether dragging with the mouse selects a rectangle.
+    void SetMouseSelects(bool on) { m_mouseSelects = on; }
+
+    QString HelpKeyword() const { return m_helpKeyword; }
+    void SetHelpKeyword(const QString& keyword) { m_helpKeyword = keyword; }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+
+    // The menu shown on a right click; it remembers this view as the component it was opened on.
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* PopupMenu() const { return m_popupMenu; }
+
+    // Client point to image pixel (may lie outside the picture).
+    QPoint ClientToBitmap(QPoint client) const;
+    // Where the picture is drawn, in client coordinates.
+    QRectF ImageRect() const { return m_imageRect; }
+    QSize ClientSize() const { return size(); }
+
+Q_SIGNALS:
+    // The user released the mouse after changing the selection.
+    void SelectionChanged();
+
+protected:
+    // Called after the reader has loaded a picture; event 1 is "after load".
+    virtual void DoIONotify(int event);
+    // Called after every change of the view's size.
+    virtual void Resize();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void layoutImage();
+    void pictureChanged();
+    void dragTo(QPoint client);
+    const QImage& displayCopy();
+
+    TIEBitmap m_bitmap;
+    std::unique_ptr<TImageEnIO> m_io;
+    bool m_autoFit = false;
+    bool m_autoShrink = true;
+    bool m_autoStretch = true;
+    double m_fitCropping = 0.0;
+    double m_zoom = 1.0;
+    QRectF m_imageRect;
+
+    QImage m_display;
+    qint64 m_displayKey = 0;
+    QSize m_displaySize;
+
+    bool m_hasSelection = false;
+    TRect m_selection;
+    bool m_mouseSelects = false;
+    bool m_dragging = false;
+    bool m_moved = false;
+    QPoint m_anchor;
+
+    QString m_helpKeyword;
+    QPointer<QMenu> m_popupMenu;
+};
+
+} // namespace Platform
