@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PictureInfo.h"
+
 #include <QImage>
 #include <QString>
 
@@ -14,6 +16,7 @@ struct TDecoded
     QImage image; // null on failure
     int fileType = 0; // the format the picture was read as
     QString error; // why it could not be read
+    TPictureInfo info; // metadata and encoding facts of the source
 };
 
 // Reads a picture from the device's current position. hintType (0: none) is tried first;

@@ -55,7 +55,7 @@ QByteArray encodeToBytes(
 
 } // namespace
 
-void EncodePicture(const QImage& image, const QString& fileName, int fileType)
+void EncodePicture(const QImage& image, const QString& fileName, int fileType, [[maybe_unused]] const TPictureInfo& info)
 {
     const TCodecFormat* format = CodecOfFileType(fileType);
     if (!format || format->writer == TCodecLibrary::None)

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PictureInfo.h"
+
 #include <QImage>
 #include <QString>
 
@@ -10,6 +12,8 @@ namespace Platform {
 // Writes image to fileName in the given format (a file type with a writer). The picture is
 // written beside the target and renamed over it only when complete, so a failed write leaves
 // an existing file as it was. Raises Exception with the writer's reason on failure.
-void EncodePicture(const QImage& image, const QString& fileName, int fileType);
+// info carries what the source picture had (metadata, profile, quality) into formats that
+// can hold it.
+void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info = {});
 
 } // namespace Platform
