@@ -215,6 +215,33 @@ private Q_SLOTS:
         QCOMPARE(helper.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     }
+
+    // Without logging switched on, an entry still reaches an attached debugger, and only then.
+    void logCopiesToAnAttachedDebugger_data()
+    {
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("traced") << true;
+        QTest::newRow("not traced") << false;
+    }
+    void logCopiesToAnAttachedDebugger()
+    {
+        QFETCH(bool, traced);
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("Logging"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        helper.setProcessEnvironment(env);
+        const QStringList args = { "log", "update step\r\ndone" };
+        helper.start(kHelper, traced ? QStringList { "traced" } + args : args);
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitCode(), 0);
+        const QString output = QString::fromUtf8(helper.readAllStandardOutput());
+        QCOMPARE(output, traced ? QStringLiteral("debugger update step\r\ndone\n") : QString());
+        // Nothing was written to disk.
+        QCOMPARE(QDir(runtime.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Debugging)
