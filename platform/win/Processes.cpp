@@ -73,6 +73,13 @@ void sendError(int pipe, int error)
     (void)!::write(pipe, message, sizeof message);
 }
 
+// In the child: reports the failed step's errno and ends.
+[[noreturn]] void failChild(int pipe)
+{
+    sendError(pipe, errno);
+    ::_exit(127);
+}
+
 // In the child: prepares the process and replaces it by the program; returns only on failure.
 [[noreturn]] void execChild(const TExecImage& image, const TProcessStart& start, int statusPipe)
 {
@@ -86,22 +93,21 @@ void sendError(int pipe, int error)
     if (start.hidden) {
         const int null = ::open("/dev/null", O_RDWR);
         if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
-            sendError(statusPipe, errno), ::_exit(127);
+            failChild(statusPipe);
     }
     ::setsid();
     if (start.user) {
         const TProcessUser& user = *start.user;
         if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0
             || ::setuid(user.uid) != 0)
-            sendError(statusPipe, errno), ::_exit(127);
+            failChild(statusPipe);
     }
     if (!image.workingDir.empty() && ::chdir(image.workingDir.c_str()) != 0)
-        sendError(statusPipe, errno), ::_exit(127);
+        failChild(statusPipe);
     // Descriptors this process opened without close-on-exec stay out of the program.
     ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
     ::execve(image.program.c_str(), image.argv.data(), image.useOwnEnvironment ? image.envp.data() : environ);
-    sendError(statusPipe, errno);
-    ::_exit(127);
+    failChild(statusPipe);
 }
 
 // Reads the children's messages until every writer is gone (exec closes the pipe).
