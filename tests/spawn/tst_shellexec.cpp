@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "LastError.h"
 #include "Processes.h"
+#include "RuntimeDir.h"
 #include "SpawnTest.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,10 @@ private Q_SLOTS:
         m_bin = m_dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(m_bin));
         m_record = m_dir.filePath(QStringLiteral("record.jsonl"));
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        Platform::SetRuntimeDir(runtime);
         link(QStringLiteral("xdg-open"));
         link(QStringLiteral("pkexec"));
         link(QStringLiteral("recorder"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Korvex;
@@ -35,12 +36,15 @@ class tst_UpdateLog : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_runtime;
     QString m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(m_runtime.isValid());
+        Platform::SetRuntimeDir(m_runtime.path());
         QCOMPARE(BaseDir(), Platform::RuntimeDir() + QStringLiteral("/AutoUpdate/"));
         m_log = LogFile();
         QCOMPARE(m_log, Platform::RuntimeDir() + QStringLiteral("/AutoUpdate/AutoUpdate.LOG"));
