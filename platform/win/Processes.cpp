@@ -22,8 +22,6 @@
 #define P_PIDFD 3
 #endif
 
-extern char** environ;
-
 namespace Platform {
 
 namespace {
@@ -86,7 +84,9 @@ void sendError(int pipe, int error)
     sigset_t all;
     sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
-    struct sigaction standard {};
+    struct sigaction standard
+    {
+    };
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &standard, nullptr);
     ::sigaction(SIGCHLD, &standard, nullptr);
@@ -140,8 +140,7 @@ void readStatus(int pipe, qint64& pid, int& error)
 
 void reap(pid_t pid)
 {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
 }
 
 } // namespace

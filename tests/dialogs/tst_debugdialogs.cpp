@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The user-interface side of the debugging decision: the question box, answered every way,
 // and the level menu, chosen from and dismissed.
+#include "DialogDriver.h"
 #include "Korvex.Debugging.Dialogs.h"
 #include "Korvex.Prompts.h"
-#include "DialogDriver.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -69,11 +69,13 @@ private Q_SLOTS:
             if (pick < 0)
                 QTest::keyClick(menu, Qt::Key_Escape);
             else
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(pick)).center());
+                QTest::mouseClick(
+                    menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(pick)).center());
         });
         QCOMPARE(DebugLevelMenu(), TDebugLevel(level));
-        QCOMPARE(captions, (QStringList { "None", "Error", "Warning", "Log", "Info", "Debug", "Detail", "Verbose",
-                               "All", "Everything" }));
+        QCOMPARE(captions,
+            (QStringList { "None", "Error", "Warning", "Log", "Info", "Debug", "Detail", "Verbose", "All",
+                "Everything" }));
     }
 
     void noMainFormYet()

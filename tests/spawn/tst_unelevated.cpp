@@ -85,7 +85,8 @@ private Q_SLOTS:
         QCOMPARE(got.value("cwd").toString(), m_dir.path());
         const QJsonObject env = got.value("env").toObject();
         QCOMPARE(env.value("DISPLAY").toString(), QStringLiteral(":55"));
-        QCOMPARE(env.value("DBUS_SESSION_BUS_ADDRESS").toString(), QStringLiteral("unix:path=/nonexistent/bus"));
+        QCOMPARE(
+            env.value("DBUS_SESSION_BUS_ADDRESS").toString(), QStringLiteral("unix:path=/nonexistent/bus"));
         QCOMPARE(env.value("HOME").toString(), QFile::decodeName(::getpwuid(kNobody)->pw_dir));
         QCOMPARE(env.value("USER").toString(), QStringLiteral("nobody"));
         QVERIFY(!env.contains("ROOT_ONLY"));

@@ -56,7 +56,8 @@ private Q_SLOTS:
     {
         const qint32 result = WinExecAndWait(kHelper, QStringLiteral("sleep 60000"), false, true, 300);
         QCOMPARE(result, StalledProcessResult);
-        QCOMPARE(traces().last(), QStringLiteral("Terminating stalled process ") + kHelper + QStringLiteral(" sleep 60000"));
+        QCOMPARE(traces().last(),
+            QStringLiteral("Terminating stalled process ") + kHelper + QStringLiteral(" sleep 60000"));
     }
 
     // Hidden, the child's output must go somewhere that never fills up.
@@ -88,12 +89,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("params");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blanks") << QStringLiteral("\"my picture.png\" second") << QStringList { "my picture.png", "second" };
+        QTest::newRow("blanks") << QStringLiteral("\"my picture.png\" second")
+                                << QStringList { "my picture.png", "second" };
         QTest::newRow("quotes") << QStringLiteral("\"say \"\"hi\"\"\"") << QStringList { "say \"hi\"" };
         QTest::newRow("non-ASCII") << QStringLiteral("Grüße\t✓.png") << QStringList { "Grüße", "✓.png" };
         QTest::newRow("leading dash") << QStringLiteral("-rf \"--x y\"") << QStringList { "-rf", "--x y" };
         QTest::newRow("empty argument") << QStringLiteral("a \"\" b") << QStringList { "a", "", "b" };
-        QTest::newRow("shell characters") << QStringLiteral("$(id) `id` ;|&>") << QStringList { "$(id)", "`id`", ";|&>" };
+        QTest::newRow("shell characters")
+            << QStringLiteral("$(id) `id` ;|&>") << QStringList { "$(id)", "`id`", ";|&>" };
     }
     void argumentsArriveWhole()
     {
@@ -101,8 +104,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("args.json"));
-        QCOMPARE(WinExecAndWait(kHelper, QStringLiteral("args ") + JoinParams({ out }) + QLatin1Char(' ') + params,
-                     false, true, 30000),
+        QCOMPARE(
+            WinExecAndWait(kHelper, QStringLiteral("args ") + JoinParams({ out }) + QLatin1Char(' ') + params,
+                false, true, 30000),
             0);
         QCOMPARE(readStrings(out), expected);
         QCOMPARE(SplitParams(JoinParams(expected)), expected);
