@@ -262,8 +262,13 @@ private Q_SLOTS:
         std::atomic_bool ended { false };
         THandle handle = 0;
         const TSpawnEvent event = [](QObject*, const TSpawnArgs&) {};
-        QVERIFY_THROWS_EXCEPTION(Platform::EAssertionFailed,
-            ShellExec(QString(), kHelper, QStringLiteral("exit 0"), event, nullptr, &ended, handle));
+        try {
+            ShellExec(QString(), kHelper, QStringLiteral("exit 0"), event, nullptr, &ended, handle);
+            QFAIL("no assertion failed");
+        } catch (const Platform::EAssertionFailed& e) {
+            QCOMPARE(e.Message(), QStringLiteral("ShellExec called with both Event and EndedFlag!"));
+        }
+        QCOMPARE(handle, 0);
     }
 
     void waitThreadLearnsTheEndOfAProcessNotOurChild()

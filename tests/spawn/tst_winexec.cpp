@@ -11,7 +11,22 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 using namespace Korvex;
+
+namespace {
+
+// Where a descriptor of a process leads, as the system names it ("/dev/null", "pipe:[...]").
+QByteArray descriptorTarget(const QString& process, int fd)
+{
+    char target[4096];
+    const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(process).arg(fd).toLocal8Bit();
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    return size > 0 ? QByteArray(target, size) : QByteArray();
+}
+
+} // namespace
 
 class tst_WinExec : public QObject
 {
@@ -50,6 +65,29 @@ private Q_SLOTS:
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         QVERIFY(cmdline.open(QIODevice::ReadOnly));
         QCOMPARE(cmdline.readAll().split('\0').value(2), QByteArray("3000"));
+    }
+
+    // Shown (a graphical program, or no time-out) it shares this process's output; hidden it
+    // writes to /dev/null.
+    void shownOrHidden_data()
+    {
+        QTest::addColumn<bool>("graphical");
+        QTest::addColumn<uint>("timeOut");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("graphical") << true << 1000u << true;
+        QTest::newRow("no time-out") << false << 0u << true;
+        QTest::newRow("hidden") << false << 1000u << false;
+    }
+    void shownOrHidden()
+    {
+        QFETCH(bool, graphical);
+        QFETCH(uint, timeOut);
+        QFETCH(bool, shown);
+        // Short: a shown child holds the test's output open while it runs.
+        const qint32 pid = WinExecAndWait(kHelper, QStringLiteral("sleep 1000"), graphical, false, timeOut);
+        QVERIFY(pid > 0);
+        QCOMPARE(descriptorTarget(QString::number(pid), 1),
+            shown ? descriptorTarget(QStringLiteral("self"), 1) : QByteArray("/dev/null"));
     }
 
     void stalledProcessIsTerminated()
