@@ -166,8 +166,9 @@ TProcessStarted StartProcess(const TProcessStart& start)
         if (start.keepHandle)
             execChild(image, start, status[1]);
         // Detached: a second child runs the program and this one ends at once, so the
-        // program is the system's to reap.
-        const pid_t grandchild = ::fork();
+        // program is the system's to reap. _Fork runs no fork handlers, which a child of a
+        // threaded process must not run.
+        const pid_t grandchild = ::_Fork();
         if (grandchild == 0)
             execChild(image, start, status[1]);
         if (grandchild < 0) {
