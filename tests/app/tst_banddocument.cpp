@@ -369,6 +369,27 @@ private Q_SLOTS:
         QCOMPARE(entries(path(QStringLiteral("Pics"))), QStringList { "Tower.png" });
     }
 
+    // A cancelled load is dropped: the picture open before stays.
+    void cancelledOpenKeepsThePicture()
+    {
+        const QString other = path(QStringLiteral("Pics/Other.png"));
+        QVERIFY(rowPicture(20, 10).save(other));
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy failed(&document, &BandDocument::loadingFailed);
+        Quorrel::DocumentJob* job = document.startOpen(other);
+        QVERIFY(job);
+        job->cancel();
+        job->waitForFinished();
+        // Whether the worker saw the cancel before or after reading, the load is dropped.
+        QCOMPARE(job->outcome().kind, TOutcome::Cancelled);
+        QCOMPARE(document.masterFile(), m_picture);
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(document.master().size(), QSize(64, 48));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!document.isBusy());
+    }
+
     // A result saved over an existing file keeps that file's permissions.
     void saveOverAFileKeepsItsPermissions()
     {

@@ -7,6 +7,8 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Helpers.h"
+#include "Exceptions.h"
+#include "Guarded.h"
 #include "Main.h"
 #include "QuorrelVersion.h"
 #include "System.h"
@@ -454,6 +456,21 @@ private Q_SLOTS:
         const QSize available = form->screen()->availableGeometry().size();
         QVERIFY(form->minimumWidth() <= available.width());
         QVERIFY(form->minimumHeight() <= available.height());
+    }
+
+    // An error escaping a handler goes to the error handler; it never unwinds through the
+    // signal that called the handler.
+    void handlerErrorsStopAtTheAdaptor()
+    {
+        QAction source;
+        bool reached = false;
+        connect(&source, &QAction::triggered, this, Quorrel::Guarded([&] {
+            reached = true;
+            throw Platform::Exception(QStringLiteral("broken handler"));
+        }));
+        QTest::ignoreMessage(QtWarningMsg, "Unhandled error in a handler: broken handler");
+        source.trigger();
+        QVERIFY(reached);
     }
 
     // Typed into Scale, a number above 300 becomes 300, not its first digits.
