@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's entry.
+#include "Application.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
-#include "Application.h"
 #include "PicturePaths.h"
 
 #include <QDir>

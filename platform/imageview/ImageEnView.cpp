@@ -174,8 +174,8 @@ void TImageEnView::paintEvent(QPaintEvent*)
     if (m_hasSelection) {
         const double sx = m_imageRect.width() / m_bitmap.Width();
         const double sy = m_imageRect.height() / m_bitmap.Height();
-        const QRectF frame(m_imageRect.left() + m_selection.Left * sx, m_imageRect.top() + m_selection.Top * sy,
-            m_selection.Width() * sx, m_selection.Height() * sy);
+        const QRectF frame(m_imageRect.left() + m_selection.Left * sx,
+            m_imageRect.top() + m_selection.Top * sy, m_selection.Width() * sx, m_selection.Height() * sy);
         const QRectF line = frame.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(line);

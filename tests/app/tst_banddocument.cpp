@@ -84,13 +84,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sub folder") << "sub/Shot.PNG" << "/home/u" << "/home/u/sub/Shot.PNG";
-        QTest::newRow("dot") << "./Shot.PNG" << "/home/u" << "/home/u/Shot.PNG";
-        QTest::newRow("bare name") << "Shot.png" << "/home/u" << "/home/u/Shot.png";
-        QTest::newRow("parent") << "../Shot.png" << "/home/u/in" << "/home/u/Shot.png";
-        QTest::newRow("absolute stays") << "/pics/Shot.png" << "/home/u" << "/pics/Shot.png";
-        QTest::newRow("odd name") << "a b #1.png" << "/home/u" << "/home/u/a b #1.png";
-        QTest::newRow("blank") << "  " << "/home/u" << "";
+        QTest::newRow("sub folder") << "sub/Shot.PNG"
+                                    << "/home/u"
+                                    << "/home/u/sub/Shot.PNG";
+        QTest::newRow("dot") << "./Shot.PNG"
+                             << "/home/u"
+                             << "/home/u/Shot.PNG";
+        QTest::newRow("bare name") << "Shot.png"
+                                   << "/home/u"
+                                   << "/home/u/Shot.png";
+        QTest::newRow("parent") << "../Shot.png"
+                                << "/home/u/in"
+                                << "/home/u/Shot.png";
+        QTest::newRow("absolute stays") << "/pics/Shot.png"
+                                        << "/home/u"
+                                        << "/pics/Shot.png";
+        QTest::newRow("odd name") << "a b #1.png"
+                                  << "/home/u"
+                                  << "/home/u/a b #1.png";
+        QTest::newRow("blank") << "  "
+                               << "/home/u"
+                               << "";
     }
     void absolutePaths()
     {
@@ -108,12 +122,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("replacesOpened");
-        QTest::newRow("next to the picture") << "/p/Tower.png" << "/p/" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("folder without separator") << "/p/Tower.png" << "/p" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("another folder") << "/p/Tower.png" << "/out/" << "/p/Tower.png" << "/out/Tower.PNG" << false;
-        QTest::newRow("after a save") << "/p/Final.PNG" << "/p/" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("opened Final.PNG itself") << "/p/Final.PNG" << "/p/" << "/p/Final.PNG" << "/p/Final.PNG" << true;
-        QTest::newRow("opened a PNG elsewhere") << "/p/Tower.PNG" << "/out/" << "/out/Tower.PNG" << "/out/Tower.PNG" << true;
+        QTest::newRow("next to the picture") << "/p/Tower.png"
+                                             << "/p/"
+                                             << "/p/Tower.png"
+                                             << "/p/Final.PNG" << false;
+        QTest::newRow("folder without separator") << "/p/Tower.png"
+                                                  << "/p"
+                                                  << "/p/Tower.png"
+                                                  << "/p/Final.PNG" << false;
+        QTest::newRow("another folder") << "/p/Tower.png"
+                                        << "/out/"
+                                        << "/p/Tower.png"
+                                        << "/out/Tower.PNG" << false;
+        QTest::newRow("after a save") << "/p/Final.PNG"
+                                      << "/p/"
+                                      << "/p/Tower.png"
+                                      << "/p/Final.PNG" << false;
+        QTest::newRow("opened Final.PNG itself") << "/p/Final.PNG"
+                                                 << "/p/"
+                                                 << "/p/Final.PNG"
+                                                 << "/p/Final.PNG" << true;
+        QTest::newRow("opened a PNG elsewhere") << "/p/Tower.PNG"
+                                                << "/out/"
+                                                << "/out/Tower.PNG"
+                                                << "/out/Tower.PNG" << true;
     }
     void saveProposal()
     {
@@ -396,8 +428,7 @@ private Q_SLOTS:
         const QString target = path(QStringLiteral("Pics/Shared.png"));
         QVERIFY(rowPicture(8, 8).save(target));
         const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-            | QFile::ReadGroup | QFile::WriteGroup
-            | QFile::ReadOther;
+            | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
         QVERIFY(QFile::setPermissions(target, permissions));
         BandDocument document;
         QVERIFY(document.open(m_picture).succeeded());

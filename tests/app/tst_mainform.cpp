@@ -2,13 +2,13 @@
 // The main window: its components and menus, start-up from the command line and the stored
 // settings, the band commands and the preview, the edited state and the width rule.
 #include "Common.h"
+#include "Exceptions.h"
+#include "Guarded.h"
 #include "Korvex.About.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Helpers.h"
-#include "Exceptions.h"
-#include "Guarded.h"
 #include "Main.h"
 #include "QuorrelVersion.h"
 #include "System.h"
@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>

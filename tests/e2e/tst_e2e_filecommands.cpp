@@ -80,8 +80,8 @@ class TestFileCommandsEndToEnd : public QObject
     {
         return g_session
             ->xdotool({ QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--pid"),
-                QString::number(process.processId()), QStringLiteral("--name"), pattern })
+                QStringLiteral("--pid"), QString::number(process.processId()), QStringLiteral("--name"),
+                pattern })
             .section(QLatin1Char('\n'), 0, 0);
     }
     // The same, waited for: once it appears it is also the active window, ready for keys.
@@ -91,8 +91,7 @@ class TestFileCommandsEndToEnd : public QObject
         const bool appeared = QTest::qWaitFor(
             [&] {
                 found = visibleWindow(process, pattern);
-                return !found.isEmpty()
-                    && g_session->xdotool({ QStringLiteral("getactivewindow") }) == found;
+                return !found.isEmpty() && g_session->xdotool({ QStringLiteral("getactivewindow") }) == found;
             },
             10000);
         return appeared ? found : QString();
@@ -138,9 +137,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("sub folder") << "sub/Shot.PNG" << "work/sub/Shot.PNG";
-        QTest::newRow("dot") << "./sub/Shot.PNG" << "work/sub/Shot.PNG";
-        QTest::newRow("bare name") << "Shot.png" << "work/Shot.png";
+        QTest::newRow("sub folder") << "sub/Shot.PNG"
+                                    << "work/sub/Shot.PNG";
+        QTest::newRow("dot") << "./sub/Shot.PNG"
+                             << "work/sub/Shot.PNG";
+        QTest::newRow("bare name") << "Shot.png"
+                                   << "work/Shot.png";
     }
     void relativeNamesSaveBesideThePicture()
     {
@@ -155,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(written); }, 10000));
         QCOMPARE(QImage(written).size(), QSize(64, 48 - 20 + 18));
         QCOMPARE(QImage(path(picture)).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
-        QVERIFY(QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Final.PNG")); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Final.PNG")); }, 5000));
         // Written: leaving does not ask.
         keys(m_window, QStringLiteral("ctrl+q"));
         QVERIFY(ended());
@@ -219,7 +222,8 @@ private Q_SLOTS:
         broken.write("\x89PNG\r\n\x1a\n no picture follows");
         broken.close();
         QVERIFY(broken.open(QIODevice::ReadWrite));
-        QVERIFY(broken.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(broken.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         broken.close();
         QVERIFY(rowPicture(30, 20).save(path(QStringLiteral("elsewhere/Good.png"))));
 
@@ -235,7 +239,8 @@ private Q_SLOTS:
 
         second = launch({ QStringLiteral("Good.png") }, other);
         QVERIFY(second && second->waitForFinished(15000));
-        QVERIFY2(QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Good.png")); }, 10000),
+        QVERIFY2(
+            QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Good.png")); }, 10000),
             qPrintable(title(m_window)));
     }
 
@@ -251,8 +256,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("work/Final.PNG"))));
         QCOMPARE(QImage(picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
         QCOMPARE(setting(QStringLiteral("CONFIG/Scale")), QStringLiteral("90"));
-        QVERIFY(!QDir(path(QStringLiteral("work"))).entryList(QDir::Hidden | QDir::Files).contains(
-            QStringLiteral("Final.PNG")));
+        QVERIFY(!QDir(path(QStringLiteral("work")))
+                     .entryList(QDir::Hidden | QDir::Files)
+                     .contains(QStringLiteral("Final.PNG")));
     }
 };
 
