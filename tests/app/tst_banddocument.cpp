@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using Platform::TRect;
 using Quorrel::BandDocument;
 using Quorrel::TOutcome;
@@ -186,6 +188,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "Empty.png" << QByteArray();
         QTest::newRow("missing") << "Missing.png" << QByteArray("-");
         QTest::newRow("folder") << "Folder.png" << QByteArray("/");
+        QTest::newRow("pipe") << "Pipe.png" << QByteArray("|");
     }
     void failedOpenKeepsEverything()
     {
@@ -194,6 +197,9 @@ private Q_SLOTS:
         const QString bad = path(QStringLiteral("Pics/") + name);
         if (content == "/") {
             QVERIFY(QDir().mkpath(bad));
+        } else if (content == "|") {
+            // Nobody writes to it: opening it for reading would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         } else if (content != "-") {
             writeFile(bad, content);
             age(bad);
