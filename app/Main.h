@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BandStretch.h"
+#include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
 #include "Types.h"
@@ -71,6 +72,8 @@ public:
     void UpdateCheckItemClick();
     void AutoUpdateLoggingItemClick(QAction* sender);
     void AboutItemClick();
+    // What the update needs of this window: the question about unsaved work, and closing.
+    Korvex::TUpdateWindow UpdateWindow();
     // The ten lines of the update history the About box shows.
     static QString UpdateHistory();
 

@@ -4,7 +4,9 @@
 
 #include "Common.h"
 #include "Korvex.About.h"
+#include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.AutoUpdate.h"
+#include "Korvex.Prompts.h"
 
 #include <QAction>
 
@@ -36,7 +38,28 @@ void TMainForm::AutoUpdateItemClick()
     INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked());
 }
 
-void TMainForm::UpdateCheckItemClick() { }
+void TMainForm::UpdateCheckItemClick()
+{
+    Korvex::CheckUpdate(ProgramID, true, false, UpdateWindow());
+}
+
+Korvex::TUpdateWindow TMainForm::UpdateWindow()
+{
+    Korvex::TUpdateWindow window;
+    // The installer replaces this program: unsaved work is asked about first (Cancel keeps
+    // it and ends the update), then the window closes the normal way and keeps its settings.
+    window.SaveEdits = [this] {
+        if (!Edited())
+            return true;
+        const Korvex::TModalResult answer = Korvex::MsgDlg(QStringLiteral("Save your edits?"), Korvex::mtConfirmation,
+            {Korvex::mbYes, Korvex::mbNo, Korvex::mbCancel}, 0, Korvex::mbYes);
+        if (answer == Korvex::mrYes)
+            return Save();
+        return answer == Korvex::mrNo;
+    };
+    window.Close = [this] { close(); };
+    return window;
+}
 
 void TMainForm::AutoUpdateLoggingItemClick(QAction* sender)
 {
