@@ -3,6 +3,7 @@
 
 #include "Korvex.AutoUpdate.Startup.h"
 #include "Korvex.CommandLine.h"
+#include "Korvex.Debugging.Dialogs.h"
 #include "Korvex.Environment.Funcs.h"
 #include "Korvex.Keyboard.h"
 #include "Korvex.SysFuncs.h"
@@ -24,6 +25,9 @@ void startUnits(int argc, char** argv)
     InitKeyboard();
     // Whether questions move the pointer onto their default button.
     InitMouseSnap();
+    // The debug-output hooks and the user-interface parts of the debugging decision.
+    InitDebugging();
+    InitDebuggingUi();
     // The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());
@@ -35,6 +39,7 @@ void stopUnits()
 {
     EnvironmentFuncs::ClearFolderPaths();
     ClearTmpDir();
+    DoneDebugging();
     DoneCommandLine();
 }
 
