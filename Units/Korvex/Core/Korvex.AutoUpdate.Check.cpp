@@ -3,6 +3,7 @@
 
 #include "Korvex.AutoUpdate.Build.h"
 #include "Korvex.AutoUpdate.Fetch.h"
+#include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.DateUtils.h"
@@ -78,6 +79,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     const TBusy guard(busy);
 
     const QString id = GUIDText(ID);
+    // The log's folder: see UpdateStartup.
+    Updater::UpdateDir();
     LOG(QStringLiteral("CheckUpdate(") + q(id) + QStringLiteral(")"));
     const QString base = BaseURL();
     if (base.isEmpty()) {

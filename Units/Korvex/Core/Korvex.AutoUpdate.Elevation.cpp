@@ -38,13 +38,14 @@ QString decoded(const QString& value)
 bool RestartElevated(const QString& source, const QString& CMD)
 {
     const QString program = UpdateElevationProgram();
-    if (program.isEmpty())
+    // The root side starts the new program in this session again: pkexec clears it.
+    if (program.isEmpty() || !SaveElevationSession())
         return false;
     const QString params = CMD.trimmed() + QStringLiteral(" --ELEVATED ") + kRuntimeSwitch
         + encoded(Platform::RuntimeDir()) + QLatin1Char(' ') + kLoggingSwitch + (Logging == 1 ? QLatin1Char('1') : QLatin1Char('0'));
     QProcess process;
     process.setProgram(program);
-    process.setArguments(QStringList{source} + SplitParameters(params));
+    process.setArguments(QStringList{source} + SplitParams(params));
     process.setStandardInputFile(QProcess::nullDevice());
     return process.startDetached();
 }

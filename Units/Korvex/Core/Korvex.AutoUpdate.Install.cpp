@@ -173,8 +173,8 @@ void Cleanup()
 {
     const QString tmp = UpdateDir() + fileNameOf(exeFile());
     const bool gone = !QFileInfo::exists(tmp) || DeleteSingleFile(tmp);
-    if (gone && !KRH())
-        QFile::remove(LogFile());
+    if (gone)
+        RemoveLogAfterCleanUp();
 }
 
 TFileLock::TFileLock(const QString& name)

@@ -100,7 +100,9 @@ void recoverInstall(const QString& dir)
 
 void runStartup()
 {
-    Updater::AdoptElevationSwitches();
+    // The log lives in the update folder's parent, which a fresh runtime folder (after every
+    // boot) does not hold yet: made first, or logging would fail at its first entry.
+    Updater::UpdateDir();
     LOG(QString());
     LOG(QStringLiteral("INITIALIZATION [") + ProgName() + QStringLiteral("]"));
     const QString ExeFile = Platform::ParamStr(0);
@@ -225,6 +227,8 @@ void UpdateStartup()
         return;
     done = true;
     try {
+        Updater::AdoptElevationSwitches();
+        ExpireLogAtStart();
         runStartup();
     } catch (const Platform::Exception& e) {
         try {
