@@ -5,6 +5,7 @@
 // user had. A move that fails half-way puts the old program back and starts it; an install
 // folder the user cannot write goes through the elevation stand-in.
 #include "../e2e/XSession.h"
+#include "Korvex.AutoUpdate.Journal.h"
 #include "Korvex.FileFuncs.h"
 #include "TestHttpServer.h"
 #include "TestRelease.h"
@@ -243,6 +244,35 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("Move failed: ")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("Update rolled back")), qPrintable(log));
         closeWindowOf(old);
+    }
+
+    // An installer that died half-way (here: the machine went down after two files): the next
+    // start of the program puts the install back as it was before anything else, and runs.
+    void nextStartUndoesADeadInstaller()
+    {
+        Run run;
+        QVERIFY(writeTestFile(run.path(QStringLiteral("install/share/notes.txt")), "old notes"));
+        QVERIFY(prepare(run, false));
+        const QMap<QString, QByteArray> before = treeSnapshot(run.install());
+        QVERIFY(writeTestFile(run.path(QStringLiteral("new/lib.so")), "new library"));
+        const QString journalPath = Korvex::TInstallJournal::PathFor(run.install(), QStringLiteral("quorrel"));
+        {
+            Korvex::TInstallJournal journal;
+            QVERIFY(journal.Begin(journalPath));
+            QVERIFY(journal.PlaceFile(run.path(QStringLiteral("release/quorrel")), run.program(), true));
+            QVERIFY(journal.PlaceFile(run.path(QStringLiteral("new/lib.so")), run.path(QStringLiteral("install/lib.so")), false));
+        }
+        QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
+        QSettings settings(run.path(QStringLiteral("config/Korvex/quorrel.conf")), QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("CONFIG/AutoUpdate"), QStringLiteral("0"));
+        settings.sync();
+        auto program = launch(run);
+        QVERIFY(program);
+        QString w;
+        QVERIFY(QTest::qWaitFor([&] { return !(w = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"))).isEmpty(); }, 30000));
+        QVERIFY(!QFileInfo::exists(journalPath));
+        QCOMPARE(treeSnapshot(run.install()), before);
+        closeWindowOf(w);
     }
 };
 

@@ -92,6 +92,11 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
         const TFetchResult got = Fetch(HTTP, QUrl(address, QUrl::TolerantMode), limits, &file,
             [&host](qint64 received, qint64 total) { return host.Progress(received, total); });
         file.close();
+        if (!got.OK && got.ErrorMessage == QLatin1String("Cancelled")) {
+            LOG(QStringLiteral("Update cancelled"));
+            Updater::KillTree(Dir, true);
+            return TUpdateOutcome::Cancelled;
+        }
         if (!got.OK) {
             LOG(QStringLiteral("Exception ") + got.ErrorClass + QStringLiteral(": ") + got.ErrorMessage);
             Updater::KillTree(Dir, true);

@@ -216,14 +216,23 @@ void TFileLock::KeepUntilExit()
 
 bool OwnedByPackageManager(const QString& file)
 {
-    QProcess dpkg;
-    dpkg.start(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), QFileInfo(file).canonicalFilePath()});
-    if (!dpkg.waitForFinished(5000)) {
-        dpkg.kill();
-        dpkg.waitForFinished(1000);
-        return false;
+    // dpkg knows a file by the path it installed, which on a merged /usr is not always the
+    // path with links resolved (/bin/sh, not /usr/bin/dash): both are asked for.
+    const QStringList paths = QStringList{QFileInfo(file).absoluteFilePath(), QFileInfo(file).canonicalFilePath()};
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        QProcess dpkg;
+        dpkg.start(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), path});
+        if (!dpkg.waitForFinished(5000)) {
+            dpkg.kill();
+            dpkg.waitForFinished(1000);
+            continue;
+        }
+        if (dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0)
+            return true;
     }
-    return dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0;
+    return false;
 }
 
 } // namespace Korvex::Updater
