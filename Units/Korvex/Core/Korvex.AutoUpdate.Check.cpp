@@ -10,11 +10,11 @@
 #include "Korvex.Funcs.h"
 #include "Korvex.IniFiles.h"
 #include "Korvex.SysFuncs.h"
+#include "Debugger.h"
 #include "Exceptions.h"
 #include "Norvale.JSON.h"
 #include "System.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 
 namespace Korvex {
@@ -45,13 +45,7 @@ struct TBusy
 
 bool TUpdateHost::DebuggerAttached()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("TracerPid:"))
-            return line.mid(10).trimmed() != "0";
-    return false;
+    return Platform::IsDebuggerAttached();
 }
 
 QString GUIDText(const QUuid& id)
