@@ -89,6 +89,16 @@ private Q_SLOTS:
         QCOMPARE(VerifyUpdateSignature(id, u, signature, key), valid);
     }
 
+    // The program's own flavour never carries the tests' key.
+    void programDoesNotCarryTheTestKey()
+    {
+        QFile program(QStringLiteral(QUORREL_EXE));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QByteArray testKey = UpdatePublicKey().toBase64();
+        QCOMPARE(testKey.size(), 44);
+        QVERIFY(!program.readAll().contains(testKey));
+    }
+
     // The release tool signs what the program checks.
     void releaseToolSignsWhatTheProgramChecks()
     {
