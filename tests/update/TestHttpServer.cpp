@@ -106,7 +106,9 @@ void TestHttpServer::serve(QTcpSocket* socket)
         buffer->clear();
         disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
         const QString target = QString::fromLatin1(requestLine.value(1));
-        answer(socket, target.left(target.indexOf(QLatin1Char('?')) < 0 ? target.size() : target.indexOf(QLatin1Char('?'))));
+        answer(socket,
+            target.left(
+                target.indexOf(QLatin1Char('?')) < 0 ? target.size() : target.indexOf(QLatin1Char('?'))));
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }

@@ -13,7 +13,8 @@
 
 // Copies program to dest with every "from" in its version section (after "KVERINFO") replaced
 // by "to", which must be as long.
-inline bool copyWithVersion(const QString& program, const QString& dest, const QByteArray& from, const QByteArray& to)
+inline bool copyWithVersion(
+    const QString& program, const QString& dest, const QByteArray& from, const QByteArray& to)
 {
     QFile in(program);
     if (from.size() != to.size() || !in.open(QIODevice::ReadOnly))
@@ -21,7 +22,8 @@ inline bool copyWithVersion(const QString& program, const QString& dest, const Q
     QByteArray data = in.readAll();
     // The marker also stands in the reader's code: the section is where the strings follow it.
     bool patched = false;
-    for (qsizetype section = data.indexOf("KVERINFOKorvex"); section >= 0; section = data.indexOf("KVERINFOKorvex", section + 1)) {
+    for (qsizetype section = data.indexOf("KVERINFOKorvex"); section >= 0;
+         section = data.indexOf("KVERINFOKorvex", section + 1)) {
         for (qsizetype at = data.indexOf(from + '\0', section); at >= 0 && at < section + 400;
              at = data.indexOf(from + '\0', at + 1)) {
             data.replace(at, from.size(), to);
@@ -48,7 +50,8 @@ struct TestAnswer
     bool withSignature = true;
 };
 
-inline QByteArray answerJson(const QUuid& id, const TestAnswer& a, const QString& lastUpdate = QStringLiteral("2026-12-20T10:00:00"))
+inline QByteArray answerJson(
+    const QUuid& id, const TestAnswer& a, const QString& lastUpdate = QStringLiteral("2026-12-20T10:00:00"))
 {
     Korvex::TSignedUpdate u;
     u.ProductVersion = a.signedVersion.isEmpty() ? a.version : a.signedVersion;
@@ -56,7 +59,7 @@ inline QByteArray answerJson(const QUuid& id, const TestAnswer& a, const QString
     u.SHA256 = QCryptographicHash::hash(a.download, QCryptographicHash::Sha256).toHex();
     QJsonObject o;
     o.insert(QStringLiteral("LastUpdate"), lastUpdate);
-    o.insert(QStringLiteral("FileInfo"), QJsonObject {{QStringLiteral("ProductVersion"), a.version}});
+    o.insert(QStringLiteral("FileInfo"), QJsonObject { { QStringLiteral("ProductVersion"), a.version } });
     o.insert(QStringLiteral("DownloadSize"), double(a.download.size()));
     o.insert(QStringLiteral("SHA256"), QString::fromLatin1(u.SHA256));
     if (a.withSignature)

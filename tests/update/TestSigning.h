@@ -29,9 +29,10 @@ inline TestKeyPair keyPairOf(const QString& pemFile)
     QByteArray pem = file.readAll();
     pem.replace("-----BEGIN PRIVATE KEY-----", "").replace("-----END PRIVATE KEY-----", "");
     const QByteArray seed = QByteArray::fromBase64(pem.simplified()).right(32);
-    TestKeyPair keys {QByteArray(crypto_sign_PUBLICKEYBYTES, 0), QByteArray(crypto_sign_SECRETKEYBYTES, 0)};
+    TestKeyPair keys { QByteArray(crypto_sign_PUBLICKEYBYTES, 0), QByteArray(crypto_sign_SECRETKEYBYTES, 0) };
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(keys.publicKey.data()),
-        reinterpret_cast<unsigned char*>(keys.secretKey.data()), reinterpret_cast<const unsigned char*>(seed.constData()));
+        reinterpret_cast<unsigned char*>(keys.secretKey.data()),
+        reinterpret_cast<const unsigned char*>(seed.constData()));
     return keys;
 }
 

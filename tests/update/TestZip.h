@@ -44,7 +44,8 @@ inline bool writeZip(const QString& path, const QList<Entry>& entries)
         if (index < 0)
             return false;
         if (e.mode)
-            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+            zip_file_set_external_attributes(
+                zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
         if (e.encrypted && zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0)
             return false;
     }
@@ -61,8 +62,8 @@ inline bool zipFolder(const QString& dir, const QString& zipPath)
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        entries << Entry {QDir(dir).relativeFilePath(path).toUtf8(), f.readAll(),
-            quint32(0100000 | ((f.permissions() & QFileDevice::ExeOwner) ? 0755 : 0644))};
+        entries << Entry { QDir(dir).relativeFilePath(path).toUtf8(), f.readAll(),
+            quint32(0100000 | ((f.permissions() & QFileDevice::ExeOwner) ? 0755 : 0644)) };
     }
     return writeZip(zipPath, entries);
 }

@@ -59,11 +59,13 @@ class TestUpdateEndToEnd : public QObject
     {
         QDir().mkpath(run.install());
         QDir().mkpath(run.path(QStringLiteral("runtime")));
-        QFile::setPermissions(run.path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(run.path(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (!QFile::copy(QStringLiteral(QUORREL_TEST_BUILD), run.program()))
             return false;
         QDir().mkpath(run.path(QStringLiteral("release")));
-        if (!copyWithVersion(run.program(), run.path(QStringLiteral("release/quorrel")), "1.0.3.0", "1.1.0.0"))
+        if (!copyWithVersion(
+                run.program(), run.path(QStringLiteral("release/quorrel")), "1.0.3.0", "1.1.0.0"))
             return false;
         QString published = run.path(QStringLiteral("release/quorrel"));
         if (zip) {
@@ -74,8 +76,9 @@ class TestUpdateEndToEnd : public QObject
         }
         QProcess tool;
         tool.start(QStringLiteral(QUORREL_RELEASE_TOOL),
-            {QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--id"), kId, QStringLiteral("--version"),
-                QStringLiteral("1.1.0.0"), QStringLiteral("--file"), published, QStringLiteral("--out"), run.path(QStringLiteral("site"))});
+            { QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--id"), kId,
+                QStringLiteral("--version"), QStringLiteral("1.1.0.0"), QStringLiteral("--file"), published,
+                QStringLiteral("--out"), run.path(QStringLiteral("site")) });
         if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
             return false;
         m_server.serveFolder(QStringLiteral("/"), run.path(QStringLiteral("site")));
@@ -109,10 +112,11 @@ class TestUpdateEndToEnd : public QObject
         if (unprivileged && ::geteuid() == 0) {
             env.insert(QStringLiteral("HOME"), run.path(QStringLiteral("config")));
             process->setProcessEnvironment(env);
-            process->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                QStringLiteral("--clear-groups"), run.program(), QStringLiteral("my picture.png")});
+            process->start(QStringLiteral("setpriv"),
+                { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                    QStringLiteral("--clear-groups"), run.program(), QStringLiteral("my picture.png") });
         } else {
-            process->start(run.program(), {QStringLiteral("my picture.png")});
+            process->start(run.program(), { QStringLiteral("my picture.png") });
         }
         if (!process->waitForStarted(5000))
             return {};
@@ -122,8 +126,9 @@ class TestUpdateEndToEnd : public QObject
     // The first window whose title matches and that belongs to another process than skip.
     QString window(const QString& title, qint64 skipPid = 0) const
     {
-        for (const QString& w : m_x.xdotool({QStringLiteral("search"), QStringLiteral("--name"), title}).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (m_x.xdotool({QStringLiteral("getwindowpid"), w}).toLongLong() != skipPid)
+        for (const QString& w : m_x.xdotool({ QStringLiteral("search"), QStringLiteral("--name"), title })
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (m_x.xdotool({ QStringLiteral("getwindowpid"), w }).toLongLong() != skipPid)
                 return w;
         return {};
     }
@@ -135,8 +140,8 @@ class TestUpdateEndToEnd : public QObject
             return false;
         // The log outlives P3's clean-up under this second name.
         ::link(QFile::encodeName(run.log()).constData(), QFile::encodeName(run.kept()).constData());
-        m_x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window(QStringLiteral("^Confirm$")),
-            QStringLiteral("key"), QStringLiteral("Return")});
+        m_x.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            window(QStringLiteral("^Confirm$")), QStringLiteral("key"), QStringLiteral("Return") });
         return true;
     }
 
@@ -149,16 +154,18 @@ class TestUpdateEndToEnd : public QObject
     // The program the main window with that caption part runs.
     QString programOfWindow(const QString& w) const
     {
-        const QString pid = m_x.xdotool({QStringLiteral("getwindowpid"), w});
+        const QString pid = m_x.xdotool({ QStringLiteral("getwindowpid"), w });
         return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
     }
 
     void closeWindowOf(const QString& w)
     {
-        const qint64 pid = m_x.xdotool({QStringLiteral("getwindowpid"), w}).toLongLong();
+        const qint64 pid = m_x.xdotool({ QStringLiteral("getwindowpid"), w }).toLongLong();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) || QFile(QStringLiteral("/proc/%1/stat").arg(pid)).open(QIODevice::ReadOnly) == false, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))
+                || QFile(QStringLiteral("/proc/%1/stat").arg(pid)).open(QIODevice::ReadOnly) == false,
+            10000);
     }
 
 private Q_SLOTS:
@@ -187,16 +194,21 @@ private Q_SLOTS:
         if (readOnlyInstall) {
             // The stand-in for pkexec grants what root would have: the right to write the folder.
             const QString standIn = run.path(QStringLiteral("pkexec"));
-            QVERIFY(writeTestFile(standIn, ("#!/bin/sh\nchmod u+w '" + run.install() + "'\nexec \"$@\"\n").toUtf8()));
+            QVERIFY(writeTestFile(
+                standIn, ("#!/bin/sh\nchmod u+w '" + run.install() + "'\nexec \"$@\"\n").toUtf8()));
             QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
             if (::geteuid() == 0) {
                 QProcess chown;
-                chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), run.path(QString())});
+                chown.start(QStringLiteral("chown"),
+                    { QStringLiteral("-R"), QStringLiteral("65534:65534"), run.path(QString()) });
                 QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
-                QFile::setPermissions(run.path(QString()), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                QFile::setPermissions(run.path(QString()),
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                         | QFileDevice::ExeGroup | QFileDevice::ExeOther);
             }
-            QFile::setPermissions(run.install(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+            QFile::setPermissions(run.install(),
+                QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                    | QFileDevice::ExeOther);
             env << QStringLiteral("KORVEX_TEST_ELEVATION=") + standIn;
         }
         auto p1 = launch(run, env, readOnlyInstall);
@@ -206,23 +218,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 60000);
         QCOMPARE(p1->exitCode(), 0);
         QString p3;
-        QVERIFY(QTest::qWaitFor([&] { return !(p3 = window(QStringLiteral("Quorrel v1\\.10 .* - my picture\\.png"))).isEmpty(); }, 60000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(p3 = window(QStringLiteral("Quorrel v1\\.10 .* - my picture\\.png"))).isEmpty(); },
+            60000));
         QCOMPARE(programOfWindow(p3), run.program());
         QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
         if (zip)
-            QCOMPARE(treeSnapshot(run.install()).value(QStringLiteral("share/quorrel/notes.txt")), QByteArray("new notes"));
+            QCOMPARE(treeSnapshot(run.install()).value(QStringLiteral("share/quorrel/notes.txt")),
+                QByteArray("new notes"));
         // Nothing of the installer is left beside the program.
         for (const QString& name : QDir(run.install()).entryList(QDir::Files | QDir::Hidden))
             QVERIFY2(!name.contains(QLatin1String("update")), qPrintable(name));
         const QString log = keptLog(run);
-        for (const char* entry : {"Terminating 1", "AUTOUPDATE detected", "Terminating 2", "Moving \""})
+        for (const char* entry : { "Terminating 1", "AUTOUPDATE detected", "Terminating 2", "Moving \"" })
             QVERIFY2(log.contains(QLatin1String(entry)), qPrintable(log));
         if (readOnlyInstall)
             QVERIFY2(log.contains(QStringLiteral(" as administrator")), qPrintable(log));
         closeWindowOf(p3);
         QSettings settings(run.path(QStringLiteral("config/Korvex/quorrel.conf")), QSettings::NativeFormat);
         QCOMPARE(settings.value(QStringLiteral("CONFIG/Scale")).toString(), QStringLiteral("70"));
-        QCOMPARE(settings.value(QStringLiteral("AutoUpdate/BaseURL")).toString(), m_server.url(QStringLiteral("/")).toString());
+        QCOMPARE(settings.value(QStringLiteral("AutoUpdate/BaseURL")).toString(),
+            m_server.url(QStringLiteral("/")).toString());
     }
 
     // A file of the release that clashes with a different file of the install: the move fails
@@ -230,7 +246,8 @@ private Q_SLOTS:
     void failedMoveStartsTheOldProgram()
     {
         Run run;
-        QVERIFY(writeTestFile(run.path(QStringLiteral("install/share/quorrel/notes.txt")), "old notes, a different size"));
+        QVERIFY(writeTestFile(
+            run.path(QStringLiteral("install/share/quorrel/notes.txt")), "old notes, a different size"));
         QVERIFY(prepare(run, true));
         const QMap<QString, QByteArray> before = treeSnapshot(run.install());
         auto p1 = launch(run);
@@ -238,7 +255,13 @@ private Q_SLOTS:
         QVERIFY(acceptOffer(run));
         QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 60000);
         QString old;
-        QVERIFY(QTest::qWaitFor([&] { return !(old = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"), p1->processId())).isEmpty(); }, 60000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !(
+                    old = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"), p1->processId()))
+                            .isEmpty();
+            },
+            60000));
         QCOMPARE(treeSnapshot(run.install()), before);
         const QString log = keptLog(run);
         QVERIFY2(log.contains(QStringLiteral("Move failed: ")), qPrintable(log));
@@ -255,12 +278,14 @@ private Q_SLOTS:
         QVERIFY(prepare(run, false));
         const QMap<QString, QByteArray> before = treeSnapshot(run.install());
         QVERIFY(writeTestFile(run.path(QStringLiteral("new/lib.so")), "new library"));
-        const QString journalPath = Korvex::TInstallJournal::PathFor(run.install(), QStringLiteral("quorrel"));
+        const QString journalPath
+            = Korvex::TInstallJournal::PathFor(run.install(), QStringLiteral("quorrel"));
         {
             Korvex::TInstallJournal journal;
             QVERIFY(journal.Begin(journalPath));
             QVERIFY(journal.PlaceFile(run.path(QStringLiteral("release/quorrel")), run.program(), true));
-            QVERIFY(journal.PlaceFile(run.path(QStringLiteral("new/lib.so")), run.path(QStringLiteral("install/lib.so")), false));
+            QVERIFY(journal.PlaceFile(
+                run.path(QStringLiteral("new/lib.so")), run.path(QStringLiteral("install/lib.so")), false));
         }
         QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
         QSettings settings(run.path(QStringLiteral("config/Korvex/quorrel.conf")), QSettings::NativeFormat);
@@ -269,7 +294,9 @@ private Q_SLOTS:
         auto program = launch(run);
         QVERIFY(program);
         QString w;
-        QVERIFY(QTest::qWaitFor([&] { return !(w = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"))).isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(w = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"))).isEmpty(); },
+            30000));
         QVERIFY(!QFileInfo::exists(journalPath));
         QCOMPARE(treeSnapshot(run.install()), before);
         closeWindowOf(w);

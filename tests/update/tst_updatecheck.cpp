@@ -86,7 +86,8 @@ private Q_SLOTS:
     {
         QFile::remove(LogFile());
         TRegistryIniFile ini(ProgName());
-        ini.WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("BaseURL"), m_server.url(QStringLiteral("/")).toString());
+        ini.WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("BaseURL"),
+            m_server.url(QStringLiteral("/")).toString());
         ini.WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("IgnoreVersion"), QString());
     }
 
@@ -104,62 +105,77 @@ private Q_SLOTS:
         const QByteArray download = "new program";
         TestAnswer newer;
         newer.download = download;
-        const QStringList declined {"CheckUpdate(\"{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\")", "LastUpdate = 20 Dec 2026 10:00:00",
-            "LatestVersion = \"1.1.0.0\", CurrentCersion=\"1.0.3.0\"",
-            "New version 1.1.0.0 was released on 20 Dec 2026.  (You're currently running v1.03 from *)  Download & Install (11 bytes)"};
-        QTest::newRow("newer, declined") << answerJson(kId, newer) << false << false << "" << QList<bool> {false, false}
-                                         << true << declined << "";
+        const QStringList declined { "CheckUpdate(\"{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\")",
+            "LastUpdate = 20 Dec 2026 10:00:00", "LatestVersion = \"1.1.0.0\", CurrentCersion=\"1.0.3.0\"",
+            "New version 1.1.0.0 was released on 20 Dec 2026.  (You're currently running v1.03 from *)  "
+            "Download & Install (11 bytes)" };
+        QTest::newRow("newer, declined") << answerJson(kId, newer) << false << false << ""
+                                         << QList<bool> { false, false } << true << declined << "";
         QTest::newRow("newer, declined and ignored")
-            << answerJson(kId, newer) << false << false << "" << QList<bool> {false, true} << true << declined << "1.1.0.0";
+            << answerJson(kId, newer) << false << false << "" << QList<bool> { false, true } << true
+            << declined << "1.1.0.0";
 
         TestAnswer lower = newer;
         lower.version = QStringLiteral("1.0.10.0");
         QTest::newRow("1.0.10.0 reads lower than 1.0.3.0")
             << answerJson(kId, lower) << false << false << "" << QList<bool> {} << false
-            << QStringList {"LatestVersion = \"1.0.10.0\", CurrentCersion=\"1.0.3.0\"", "Not updating"} << "";
+            << QStringList { "LatestVersion = \"1.0.10.0\", CurrentCersion=\"1.0.3.0\"", "Not updating" }
+            << "";
         TestAnswer same = newer;
         same.version = QStringLiteral("1.0.3.0");
-        QTest::newRow("same version") << answerJson(kId, same) << false << false << "" << QList<bool> {} << false
-                                      << QStringList {"Not updating"} << "";
+        QTest::newRow("same version") << answerJson(kId, same) << false << false << "" << QList<bool> {}
+                                      << false << QStringList { "Not updating" } << "";
         QTest::newRow("same version under a debugger, Yes")
-            << answerJson(kId, same) << false << true << "" << QList<bool> {true, false, false} << true
-            << QStringList {"New version 1.0.3.0 was released on *"} << "";
+            << answerJson(kId, same) << false << true << "" << QList<bool> { true, false, false } << true
+            << QStringList { "New version 1.0.3.0 was released on *" } << "";
         QTest::newRow("ignored version, automatic")
             << answerJson(kId, newer) << false << false << "1.1.0.0" << QList<bool> {} << false
-            << QStringList {"IgnoredVersion=\"1.1.0.0\"", "Not updating"} << "1.1.0.0";
+            << QStringList { "IgnoredVersion=\"1.1.0.0\"", "Not updating" } << "1.1.0.0";
         QTest::newRow("ignored version, from the menu")
-            << answerJson(kId, newer) << true << false << "1.1.0.0" << QList<bool> {false, false} << true
-            << QStringList {"New version 1.1.0.0 was released on *"} << "1.1.0.0";
+            << answerJson(kId, newer) << true << false << "1.1.0.0" << QList<bool> { false, false } << true
+            << QStringList { "New version 1.1.0.0 was released on *" } << "1.1.0.0";
 
-        const QStringList refused {"Signature check failed", "Not updating"};
+        const QStringList refused { "Signature check failed", "Not updating" };
         TestAnswer tampered = newer;
         tampered.signedVersion = QStringLiteral("1.0.9.0");
-        QTest::newRow("version not the signed one") << answerJson(kId, tampered) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("version not the signed one")
+            << answerJson(kId, tampered) << true << false << "" << QList<bool> {} << false << refused << "";
         TestAnswer otherKey = newer;
         otherKey.key = "other-signing-key.pem";
-        QTest::newRow("signed with another key") << answerJson(kId, otherKey) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("signed with another key")
+            << answerJson(kId, otherKey) << true << false << "" << QList<bool> {} << false << refused << "";
         TestAnswer unsigned_ = newer;
         unsigned_.withSignature = false;
-        QTest::newRow("no signature") << answerJson(kId, unsigned_) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("no signature")
+            << answerJson(kId, unsigned_) << true << false << "" << QList<bool> {} << false << refused << "";
         TestAnswer otherProduct = newer;
         otherProduct.signedId = QUuid(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-        QTest::newRow("another product's release") << answerJson(kId, otherProduct) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("another product's release") << answerJson(kId, otherProduct) << true << false << ""
+                                                   << QList<bool> {} << false << refused << "";
         QByteArray tamperedSize = answerJson(kId, newer);
         tamperedSize.replace("\"DownloadSize\": 11", "\"DownloadSize\": 12");
-        QTest::newRow("size not the signed one") << tamperedSize << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("size not the signed one")
+            << tamperedSize << true << false << "" << QList<bool> {} << false << refused << "";
 
-        QTest::newRow("LastUpdate 0") << QByteArray(R"({"LastUpdate": 0, "FileInfo": {"ProductVersion": "9.0"}})") << true << false << ""
-                                      << QList<bool> {} << false << QStringList {"Unable to read LastUpdate field"} << "";
-        QTest::newRow("no LastUpdate") << QByteArray(R"({"FileInfo": {"ProductVersion": "9.0"}})") << true << false << "" << QList<bool> {}
-                                       << false << QStringList {"Unable to read LastUpdate field"} << "";
-        QTest::newRow("no FileInfo") << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00"})") << true << false << "" << QList<bool> {} << false
-                                     << QStringList {"Unable to read FileInfo Element", "EXE TimeStamp: *", "Signature check failed", "Not updating"}
+        QTest::newRow("LastUpdate 0")
+            << QByteArray(R"({"LastUpdate": 0, "FileInfo": {"ProductVersion": "9.0"}})") << true << false
+            << "" << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << "";
+        QTest::newRow("no LastUpdate")
+            << QByteArray(R"({"FileInfo": {"ProductVersion": "9.0"}})") << true << false << ""
+            << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << "";
+        QTest::newRow("no FileInfo") << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00"})") << true
+                                     << false << "" << QList<bool> {} << false
+                                     << QStringList { "Unable to read FileInfo Element", "EXE TimeStamp: *",
+                                            "Signature check failed", "Not updating" }
                                      << "";
-        QTest::newRow("no ProductVersion") << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00", "FileInfo": {}})") << true << false << ""
-                                           << QList<bool> {} << false
-                                           << QStringList {"Unable to read ProductVersion field from FileInfo Element", "Not updating"} << "";
+        QTest::newRow("no ProductVersion")
+            << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00", "FileInfo": {}})") << true << false << ""
+            << QList<bool> {} << false
+            << QStringList { "Unable to read ProductVersion field from FileInfo Element", "Not updating" }
+            << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << true << false << "" << QList<bool> {} << false
-                                  << QStringList {"CheckUpdate(\"{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\")"} << "";
+                                  << QStringList { "CheckUpdate(\"{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\")" }
+                                  << "";
     }
     void decisions()
     {
@@ -182,12 +198,16 @@ private Q_SLOTS:
         const QStringList entries = logEntries();
         qsizetype at = 0;
         for (const QString& expected : log) {
-            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(expected, QRegularExpression::UnanchoredWildcardConversion));
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                expected, QRegularExpression::UnanchoredWildcardConversion));
             while (at < entries.size() && !re.match(entries[at]).hasMatch())
                 ++at;
-            QVERIFY2(at < entries.size(), qPrintable(expected + QStringLiteral("\n  not in order in:\n") + entries.join(QLatin1Char('\n'))));
+            QVERIFY2(at < entries.size(),
+                qPrintable(
+                    expected + QStringLiteral("\n  not in order in:\n") + entries.join(QLatin1Char('\n'))));
         }
-        QCOMPARE(ini.ReadString(QStringLiteral("AutoUpdate"), QStringLiteral("IgnoreVersion"), QString()), storedIgnore);
+        QCOMPARE(ini.ReadString(QStringLiteral("AutoUpdate"), QStringLiteral("IgnoreVersion"), QString()),
+            storedIgnore);
         if (offered && !debugger) {
             QVERIFY(host.questions.first().startsWith(QStringLiteral("New version ")));
             QVERIFY(host.questions.first().endsWith(QStringLiteral("Download & Install (11 bytes)?")));
@@ -200,13 +220,14 @@ private Q_SLOTS:
 
     void noAddressNoRequest()
     {
-        TRegistryIniFile(ProgName()).WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("BaseURL"), QString());
+        TRegistryIniFile(ProgName())
+            .WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("BaseURL"), QString());
         const int before = m_server.hits(QStringLiteral("/Query.asp"));
         ScriptedHost host;
         QVERIFY(!CheckUpdate(kId, false, false, host));
         QVERIFY(host.notes.isEmpty());
         QVERIFY(!CheckUpdate(kId, true, false, host));
-        QCOMPARE(host.notes, QStringList {QStringLiteral("No update address is set.")});
+        QCOMPARE(host.notes, QStringList { QStringLiteral("No update address is set.") });
         QCOMPARE(m_server.hits(QStringLiteral("/Query.asp")), before);
         QVERIFY(readLog().contains(QStringLiteral("No update address")));
     }
@@ -217,7 +238,8 @@ private Q_SLOTS:
         ScriptedHost host;
         QVERIFY(!CheckUpdate(kId, true, false, host));
         QVERIFY2(readLog().contains(QStringLiteral("Exception ENetworkError: ")), qPrintable(readLog()));
-        QVERIFY(readLog().contains(QStringLiteral(" when downloading \"") + m_server.url(QStringLiteral("/Query.asp?ID=")).toString()
+        QVERIFY(readLog().contains(QStringLiteral(" when downloading \"")
+            + m_server.url(QStringLiteral("/Query.asp?ID=")).toString()
             + QStringLiteral("{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\"")));
     }
 
@@ -228,12 +250,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("log");
-        QTest::newRow("a tampered byte") << "byte" << "Unable to update!" << "SHA256 mismatch";
-        QTest::newRow("truncated") << "truncated" << "Unable to update!" << "Exception ENetworkError: The download ended after";
-        QTest::newRow("oversized") << "oversized" << "Unable to update!" << "Exception ENetworkError: The download is larger";
-        QTest::newRow("endless") << "endless" << "Unable to update!" << "Exception ENetworkError: The download is larger";
-        QTest::newRow("program announcing an older version") << "older" << "Unable to update!" << "announces version \"1.0.2.0\"";
-        QTest::newRow("signed, the user cancels at the question about edits") << "cancel" << "" << "Update cancelled";
+        QTest::newRow("a tampered byte") << "byte"
+                                         << "Unable to update!"
+                                         << "SHA256 mismatch";
+        QTest::newRow("truncated") << "truncated"
+                                   << "Unable to update!"
+                                   << "Exception ENetworkError: The download ended after";
+        QTest::newRow("oversized") << "oversized"
+                                   << "Unable to update!"
+                                   << "Exception ENetworkError: The download is larger";
+        QTest::newRow("endless") << "endless"
+                                 << "Unable to update!"
+                                 << "Exception ENetworkError: The download is larger";
+        QTest::newRow("program announcing an older version") << "older"
+                                                             << "Unable to update!"
+                                                             << "announces version \"1.0.2.0\"";
+        QTest::newRow("signed, the user cancels at the question about edits") << "cancel"
+                                                                              << ""
+                                                                              << "Update cancelled";
     }
     void download()
     {
@@ -242,7 +276,8 @@ private Q_SLOTS:
         QFETCH(QString, log);
         QTemporaryDir tmp;
         const QString built = tmp.filePath(QStringLiteral("next"));
-        QVERIFY(copyWithVersion(m_program, built, "1.0.3.0", tamper == QLatin1String("older") ? "1.0.2.0" : "1.1.0.0"));
+        QVERIFY(copyWithVersion(
+            m_program, built, "1.0.3.0", tamper == QLatin1String("older") ? "1.0.2.0" : "1.1.0.0"));
         QFile f(built);
         QVERIFY(f.open(QIODevice::ReadOnly));
         TestAnswer a;
@@ -259,15 +294,16 @@ private Q_SLOTS:
             served.endless = true;
         m_server.setRoute(QStringLiteral("/Download.asp"), served);
         ScriptedHost host;
-        host.answers = {true};
+        host.answers = { true };
         host.saveEdits = tamper != QLatin1String("cancel");
         QVERIFY(CheckUpdate(kId, true, false, host));
-        QCOMPARE(host.errors, error.isEmpty() ? QStringList() : QStringList {error});
+        QCOMPARE(host.errors, error.isEmpty() ? QStringList() : QStringList { error });
         QVERIFY2(readLog().contains(log), qPrintable(readLog()));
         QCOMPARE(host.handOvers, 0);
         QVERIFY(!readLog().contains(QStringLiteral("Terminating 1")));
         if (tamper != QLatin1String("cancel"))
-            QCOMPARE(QDir(Updater::UpdateDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(
+                QDir(Updater::UpdateDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:

@@ -38,22 +38,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QByteArray body = QByteArray(1000, 'a');
         QTest::newRow("plain answer") << TestRoute::of(200, body) << qint64(1 << 20) << false << true << "";
-        QTest::newRow("answer at the cap") << TestRoute::of(200, QByteArray(1 << 20, 'b')) << qint64(1 << 20) << false << true << "";
-        QTest::newRow("answer over 1 MiB") << TestRoute::of(200, QByteArray((1 << 20) + 1, 'b')) << qint64(1 << 20) << false
-                                          << false << "larger than 1048576 bytes";
-        QTest::newRow("HTTP error") << TestRoute::of(404, "missing") << qint64(1 << 20) << false << false << "";
-        QTest::newRow("download of the announced size") << TestRoute::of(200, body) << qint64(1000) << true << true << "";
-        QTest::newRow("download longer than announced") << TestRoute::of(200, body + 'x') << qint64(1000) << true << false
-                                                        << "larger than the announced 1000 bytes";
-        QTest::newRow("download shorter than announced") << TestRoute::of(200, body.left(999)) << qint64(1000) << true << false
-                                                         << "after 999 of the announced 1000 bytes";
+        QTest::newRow("answer at the cap")
+            << TestRoute::of(200, QByteArray(1 << 20, 'b')) << qint64(1 << 20) << false << true << "";
+        QTest::newRow("answer over 1 MiB")
+            << TestRoute::of(200, QByteArray((1 << 20) + 1, 'b')) << qint64(1 << 20) << false << false
+            << "larger than 1048576 bytes";
+        QTest::newRow("HTTP error") << TestRoute::of(404, "missing") << qint64(1 << 20) << false << false
+                                    << "";
+        QTest::newRow("download of the announced size")
+            << TestRoute::of(200, body) << qint64(1000) << true << true << "";
+        QTest::newRow("download longer than announced") << TestRoute::of(200,
+            body + 'x') << qint64(1000) << true << false << "larger than the announced 1000 bytes";
+        QTest::newRow("download shorter than announced")
+            << TestRoute::of(200, body.left(999)) << qint64(1000) << true << false
+            << "after 999 of the announced 1000 bytes";
         TestRoute endless;
         endless.endless = true;
-        QTest::newRow("endless download") << endless << qint64(3 << 20) << true << false << "larger than the announced";
-        QTest::newRow("endless answer") << endless << qint64(1 << 20) << false << false << "larger than 1048576";
+        QTest::newRow("endless download")
+            << endless << qint64(3 << 20) << true << false << "larger than the announced";
+        QTest::newRow("endless answer")
+            << endless << qint64(1 << 20) << false << false << "larger than 1048576";
         TestRoute truncated = TestRoute::of(200, body);
         truncated.claimedLength = 5000;
-        QTest::newRow("connection closed before the claimed length") << truncated << qint64(5000) << true << false << "";
+        QTest::newRow("connection closed before the claimed length")
+            << truncated << qint64(5000) << true << false << "";
     }
     void answers()
     {
@@ -62,7 +70,8 @@ private Q_SLOTS:
         QFETCH(bool, exact);
         QFETCH(bool, ok);
         QFETCH(QString, error);
-        const QString path = QStringLiteral("/answers/") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString path = QStringLiteral("/answers/")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         m_http.setRoute(path, route);
         TFetchLimits limits;
         limits.MaxBytes = cap;
@@ -152,7 +161,8 @@ private Q_SLOTS:
 
     void onlyHttpAndHttps()
     {
-        const TFetchResult result = Fetch(m_manager, QUrl(QStringLiteral("file:///etc/passwd")), TFetchLimits());
+        const TFetchResult result
+            = Fetch(m_manager, QUrl(QStringLiteral("file:///etc/passwd")), TFetchLimits());
         QVERIFY(!result.OK);
         QVERIFY(result.Body.isEmpty());
     }
@@ -187,8 +197,8 @@ private Q_SLOTS:
     }
 
 private:
-    TestHttpServer m_http {false};
-    TestHttpServer m_https {true};
+    TestHttpServer m_http { false };
+    TestHttpServer m_https { true };
     QNetworkAccessManager m_manager;
 };
 

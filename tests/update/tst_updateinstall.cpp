@@ -34,9 +34,10 @@ private Q_SLOTS:
         QVERIFY(Updater::MoveFiles(src, dst, journal));
         QVERIFY(journal.Commit());
         QCOMPARE(treeSnapshot(dst),
-            Snapshot({{"data.txt", "data"}, {"old.txt", "old"}, {"share/", {}}, {"share/icons/", {}}, {"share/icons/a.png", "png"}}));
+            Snapshot({ { "data.txt", "data" }, { "old.txt", "old" }, { "share/", {} }, { "share/icons/", {} },
+                { "share/icons/a.png", "png" } }));
         // Moved: nothing is left in the source but its folders.
-        QCOMPARE(treeSnapshot(src), Snapshot({{"share/", {}}, {"share/icons/", {}}}));
+        QCOMPARE(treeSnapshot(src), Snapshot({ { "share/", {} }, { "share/icons/", {} } }));
     }
 
     // A target inside build output: the program's own file goes there, the rest to the folder
@@ -55,7 +56,8 @@ private Q_SLOTS:
         QVERIFY(Updater::MoveFiles(src, dst, journal));
         QVERIFY(journal.Commit());
         QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("project"))),
-            Snapshot({{"Win32/", {}}, {"Win32/Release/", {}}, {"Win32/Release/" + exeName, "program"}, {"lib.so", "lib"}}));
+            Snapshot({ { "Win32/", {} }, { "Win32/Release/", {} }, { "Win32/Release/" + exeName, "program" },
+                { "lib.so", "lib" } }));
     }
 
     // An existing file of another size cannot be moved over: everything already put in place
@@ -111,10 +113,12 @@ private Q_SLOTS:
         TInstallJournal journal;
         QVERIFY(journal.Begin(TInstallJournal::PathFor(tmp.filePath(QStringLiteral("install")), ProgName())));
         QVERIFY(journal.PlaceFile(tmp.filePath(QStringLiteral("new")), dst, true));
-        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))).value(QStringLiteral("quorrel")), QByteArray("new program"));
+        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))).value(QStringLiteral("quorrel")),
+            QByteArray("new program"));
         QCOMPARE(running.readAll(), QByteArray("old program"));
         QVERIFY(journal.Rollback());
-        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))), Snapshot({{"quorrel", "old program"}}));
+        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))),
+            Snapshot({ { "quorrel", "old program" } }));
     }
 
     // The installer killed after a number of journal steps: the next start's recovery leaves
@@ -122,7 +126,7 @@ private Q_SLOTS:
     void killedInstallerIsUndone_data()
     {
         QTest::addColumn<int>("steps");
-        for (int steps : {1, 2, 3, 5, 8, 13, 21, 34})
+        for (int steps : { 1, 2, 3, 5, 8, 13, 21, 34 })
             QTest::addRow("after %d journal lines", steps) << steps;
     }
     void killedInstallerIsUndone()
@@ -140,7 +144,7 @@ private Q_SLOTS:
         const QString journal = TInstallJournal::PathFor(dst, QStringLiteral("install_helper"));
 
         QProcess helper;
-        helper.start(QStringLiteral(QUORREL_INSTALL_HELPER), {src, dst});
+        helper.start(QStringLiteral(QUORREL_INSTALL_HELPER), { src, dst });
         QVERIFY(helper.waitForStarted());
         auto lines = [&journal] {
             QFile f(journal);
@@ -175,7 +179,7 @@ private Q_SLOTS:
             f.write("COMMIT\n");
         }
         QCOMPARE(TInstallJournal::Recover(path), TInstallJournal::TRecovery::Finished);
-        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))), Snapshot({{"quorrel", "new"}}));
+        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))), Snapshot({ { "quorrel", "new" } }));
     }
 };
 

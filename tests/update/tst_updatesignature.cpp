@@ -59,7 +59,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, field);
         QFETCH(bool, valid);
-        const QString keyFile = testKeyPath(field == QLatin1String("otherkey") ? "other-signing-key.pem" : "test-signing-key.pem");
+        const QString keyFile = testKeyPath(
+            field == QLatin1String("otherkey") ? "other-signing-key.pem" : "test-signing-key.pem");
         TSignedUpdate u = good();
         if (field == QLatin1String("zerosize"))
             u.DownloadSize = 0;
@@ -110,20 +111,22 @@ private Q_SLOTS:
         file.close();
         QProcess tool;
         tool.start(QStringLiteral(QUORREL_RELEASE_TOOL),
-            {QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--id"),
-                kId.toString(QUuid::WithBraces).toUpper(), QStringLiteral("--version"), QStringLiteral("1.1.0.0"),
-                QStringLiteral("--file"), file.fileName(), QStringLiteral("--out"), dir.filePath(QStringLiteral("site"))});
+            { QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--id"),
+                kId.toString(QUuid::WithBraces).toUpper(), QStringLiteral("--version"),
+                QStringLiteral("1.1.0.0"), QStringLiteral("--file"), file.fileName(), QStringLiteral("--out"),
+                dir.filePath(QStringLiteral("site")) });
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
         QFile answer(dir.filePath(QStringLiteral("site/Query.asp")));
         QVERIFY(answer.open(QIODevice::ReadOnly));
         const QByteArray json = answer.readAll();
-        const QString signature = QString::fromLatin1(
-            json.mid(json.indexOf("\"Signature\": \"") + 14).split('"').value(0));
+        const QString signature
+            = QString::fromLatin1(json.mid(json.indexOf("\"Signature\": \"") + 14).split('"').value(0));
         QVERIFY(VerifyUpdateSignature(kId, good(), signature, UpdatePublicKey()));
         QCOMPARE(QFile(dir.filePath(QStringLiteral("site/Download.asp"))).size(), 6);
 
-        tool.start(QStringLiteral(QUORREL_RELEASE_TOOL), {QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--public-key")});
+        tool.start(QStringLiteral(QUORREL_RELEASE_TOOL),
+            { QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--public-key") });
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(QByteArray::fromBase64(tool.readAllStandardOutput().trimmed()), UpdatePublicKey());
     }

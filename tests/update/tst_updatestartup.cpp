@@ -5,8 +5,8 @@
 #include "Korvex.AutoUpdate.Startup.h"
 
 #include <QTemporaryDir>
-#include <memory>
 #include <QtTest>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +23,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("found");
-        QTest::newRow("as written") << "picture.png --AUTOUPDATE=/opt/q/quorrel" << "picture.png " << true;
+        QTest::newRow("as written") << "picture.png --AUTOUPDATE=/opt/q/quorrel"
+                                    << "picture.png " << true;
         QTest::newRow("quoted path with a blank") << "picture.png --AUTOUPDATE=\"/opt/my q/quorrel\" -debug"
                                                   << "picture.png  -debug" << true;
-        QTest::newRow("lower case with a colon") << "a --autoupdate:\"/opt/my q/quorrel\" b" << "a  b" << true;
-        QTest::newRow("in front") << "--AUTOUPDATE=/opt/q/quorrel picture.png" << " picture.png" << true;
-        QTest::newRow("unclosed quote") << "a --AUTOUPDATE=\"/opt/q" << "a " << true;
-        QTest::newRow("absent") << "picture.png -debug" << "picture.png -debug" << false;
+        QTest::newRow("lower case with a colon") << "a --autoupdate:\"/opt/my q/quorrel\" b"
+                                                 << "a  b" << true;
+        QTest::newRow("in front") << "--AUTOUPDATE=/opt/q/quorrel picture.png"
+                                  << " picture.png" << true;
+        QTest::newRow("unclosed quote") << "a --AUTOUPDATE=\"/opt/q"
+                                        << "a " << true;
+        QTest::newRow("absent") << "picture.png -debug"
+                                << "picture.png -debug" << false;
     }
     void removeSwitch()
     {
@@ -61,7 +66,8 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         const QString dir = tmp.filePath(QStringLiteral("update"));
         QVERIFY(QDir().mkdir(tmp.filePath(QStringLiteral("real"))));
-        QFile::setPermissions(tmp.filePath(QStringLiteral("real")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(tmp.filePath(QStringLiteral("real")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (kind == QLatin1String("link"))
             QVERIFY(QFile::link(tmp.filePath(QStringLiteral("real")), dir));
         else if (kind != QLatin1String("missing"))
@@ -70,7 +76,8 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0777) == 0);
         if (kind == QLatin1String("group"))
             QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0770) == 0);
-        const QByteArray asking = kind == QLatin1String("otheruser") ? QByteArray::number(::getuid() + 1) : QByteArray::number(::getuid());
+        const QByteArray asking = kind == QLatin1String("otheruser") ? QByteArray::number(::getuid() + 1)
+                                                                     : QByteArray::number(::getuid());
         qputenv("PKEXEC_UID", asking);
         QCOMPARE(Updater::ElevatedRequestIsSound(tmp.path(), dir), sound);
         qunsetenv("PKEXEC_UID");
@@ -79,7 +86,8 @@ private Q_SLOTS:
     // One installer at a time: a second one waits, and gives up when the first keeps the lock.
     void oneInstallerAtATime()
     {
-        auto first = std::make_unique<Updater::TFileLock>(Updater::kInstallLock.arg(QStringLiteral("locktest")));
+        auto first
+            = std::make_unique<Updater::TFileLock>(Updater::kInstallLock.arg(QStringLiteral("locktest")));
         Updater::TFileLock second(Updater::kInstallLock.arg(QStringLiteral("locktest")));
         QVERIFY(first->Acquire(0));
         QVERIFY(!second.Acquire(200));

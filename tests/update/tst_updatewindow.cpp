@@ -46,7 +46,7 @@ class TestUpdateWindow : public QObject
     FormPtr createForm()
     {
         QByteArray name("quorrel");
-        char* argv[] = {name.data()};
+        char* argv[] = { name.data() };
         Platform::SetProcessArguments(1, argv);
         Korvex::InitCommandLine();
         return Platform::MakeForm<TMainForm>();
@@ -79,7 +79,9 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         FormPtr form = createForm();
         form->LoadFile(m_dir.filePath(QStringLiteral("picture.png")));
-        const QString saveName = m_dir.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(','), QLatin1Char('_')));
+        const QString saveName = m_dir.filePath(QStringLiteral("%1.png")
+                                                    .arg(QTest::currentDataTag())
+                                                    .replace(QLatin1Char(','), QLatin1Char('_')));
         form->SetSaveName(saveName);
         form->SetEdited(edited);
         QString asked;

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.Check.h"
 
+#include "Debugger.h"
+#include "Exceptions.h"
 #include "Korvex.AutoUpdate.Build.h"
 #include "Korvex.AutoUpdate.Fetch.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.h"
-#include "Korvex.FileFuncs.h"
 #include "Korvex.DateUtils.h"
+#include "Korvex.FileFuncs.h"
 #include "Korvex.Funcs.h"
 #include "Korvex.IniFiles.h"
 #include "Korvex.SysFuncs.h"
-#include "Debugger.h"
-#include "Exceptions.h"
 #include "Norvale.JSON.h"
 #include "System.h"
 
@@ -37,7 +37,11 @@ QString dateTimeText(Platform::TDateTime t)
 struct TBusy
 {
     bool& flag;
-    explicit TBusy(bool& f) : flag(f) { flag = true; }
+    explicit TBusy(bool& f)
+        : flag(f)
+    {
+        flag = true;
+    }
     ~TBusy() { flag = false; }
 };
 
@@ -55,7 +59,8 @@ QString GUIDText(const QUuid& id)
 
 QString BaseURL()
 {
-    QString url = TRegistryIniFile(ProgName()).ReadString(kSection, QStringLiteral("BaseURL"), QString()).trimmed();
+    QString url
+        = TRegistryIniFile(ProgName()).ReadString(kSection, QStringLiteral("BaseURL"), QString()).trimmed();
     if (url.isEmpty())
         url = UpdateDefaultBaseURL().trimmed();
     if (!url.isEmpty() && !url.endsWith(QLatin1Char('/')))
@@ -78,7 +83,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     LOG(QStringLiteral("CheckUpdate(") + q(id) + QStringLiteral(")"));
     const QString base = BaseURL();
     if (base.isEmpty()) {
-        LOG(QStringLiteral("No update address: the setting \"BaseURL\" of the section \"AutoUpdate\" is empty"));
+        LOG(QStringLiteral(
+            "No update address: the setting \"BaseURL\" of the section \"AutoUpdate\" is empty"));
         if (Force)
             host.Inform(QStringLiteral("No update address is set."));
         return false;
@@ -130,7 +136,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
         LOG(QStringLiteral("Unable to read ProductVersion field from FileInfo Element"));
     } else {
         CurrentVersion = GetFileInfo(ExeFile).ProductVersion;
-        LOG(QStringLiteral("LatestVersion = ") + q(LatestVersion) + QStringLiteral(", CurrentCersion=") + q(CurrentVersion));
+        LOG(QStringLiteral("LatestVersion = ") + q(LatestVersion) + QStringLiteral(", CurrentCersion=")
+            + q(CurrentVersion));
         const long double V1 = VersionValue(LatestVersion);
         const long double V2 = VersionValue(CurrentVersion);
         CurrentVersion = QString::number(double(V2), 'f', 2).replace(QLatin1Char(','), QLatin1Char('.'));
@@ -140,7 +147,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
             offer = host.DebuggerAttached()
                 && host.ConfirmDefYes(QStringLiteral("Update Current v") + CurrentVersion
                     + QStringLiteral(" despite the same version online?"));
-        const QString ignored = Force ? QString() : state.ReadString(kSection, QStringLiteral("IgnoreVersion"), QString());
+        const QString ignored
+            = Force ? QString() : state.ReadString(kSection, QStringLiteral("IgnoreVersion"), QString());
         if (!ignored.isEmpty())
             LOG(QStringLiteral("IgnoredVersion=") + q(ignored));
         offer = offer && ignored != LatestVersion;

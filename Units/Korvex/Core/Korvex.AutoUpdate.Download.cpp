@@ -3,6 +3,7 @@
 // the update folder, checks it, unpacks it and starts it as the installer.
 #include "Korvex.AutoUpdate.Check.h"
 
+#include "Exceptions.h"
 #include "Korvex.AutoUpdate.Fetch.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
@@ -10,7 +11,6 @@
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.SysFuncs.h"
-#include "Exceptions.h"
 #include "System.h"
 
 #include <QDir>
@@ -33,7 +33,8 @@ QString q(const QString& s)
 
 QString hexError(quint32 code)
 {
-    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ") + ErrorMessage(code);
+    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
+        + ErrorMessage(code);
 }
 
 // The parameters this process was started with, for the installer and the new program. The
@@ -46,7 +47,7 @@ QString parameters()
         if (!arg.startsWith(QLatin1Char('-')) && QFileInfo(arg).isRelative() && QFileInfo::exists(arg))
             arg = QFileInfo(arg).absoluteFilePath();
     // CommandLineText treats its first argument as the program's: an empty one is dropped again.
-    return Platform::CommandLineText(QStringList{QStringLiteral("x")} + args).mid(2);
+    return Platform::CommandLineText(QStringList { QStringLiteral("x") } + args).mid(2);
 }
 
 // Waits at least a minute, and longer for big files over slow lines (16 KiB/s).
@@ -66,8 +67,9 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
     if (Dir.trimmed().isEmpty())
         return TUpdateOutcome::Failed;
     if (Updater::OwnedByPackageManager(ExeFile)) {
-        const QString why = QStringLiteral("%1 belongs to the system's package manager; update it with that instead.")
-                                .arg(ExeFile);
+        const QString why
+            = QStringLiteral("%1 belongs to the system's package manager; update it with that instead.")
+                  .arg(ExeFile);
         LOG(why);
         host.ErrorMsg(why);
         return TUpdateOutcome::Reported;
@@ -79,7 +81,8 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
     const QString address = BaseURL() + QStringLiteral("Download.asp?ID=") + id;
 
     {
-        const int fd = ::open(QFile::encodeName(D).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(
+            QFile::encodeName(D).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return TUpdateOutcome::Failed;
         QFile file;
@@ -111,13 +114,15 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
 
     if (Updater::IsZipFile(D)) {
         const QString Z = TPathStrHelper::NewExtension(D, QStringLiteral("ZIP"));
-        if ((QFileInfo::exists(Z) && !QFile::remove(Z)) || ::rename(QFile::encodeName(D).constData(), QFile::encodeName(Z).constData()) != 0) {
+        if ((QFileInfo::exists(Z) && !QFile::remove(Z))
+            || ::rename(QFile::encodeName(D).constData(), QFile::encodeName(Z).constData()) != 0) {
             LOG(QStringLiteral("  Rename Failed: ") + hexError(quint32(errno)));
             return TUpdateOutcome::Failed;
         }
         LOG(QStringLiteral("UnZipping"));
         // A bomb: more than four times the download once unpacked.
-        const QString refused = UnzipUpdate(Z, QDir(Dir).absolutePath(), 4 * qint64(signedUpdate.DownloadSize));
+        const QString refused
+            = UnzipUpdate(Z, QDir(Dir).absolutePath(), 4 * qint64(signedUpdate.DownloadSize));
         QFile::remove(Z);
         if (!refused.isEmpty()) {
             LOG(QStringLiteral("Archive refused: ") + refused);
@@ -130,8 +135,9 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
             return TUpdateOutcome::Failed;
         }
     }
-    QFile::setPermissions(D, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(D,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
 
     // The program that will run must be the version that was signed.
     QString announced;
@@ -141,8 +147,8 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
         announced.clear();
     }
     if (announced.isEmpty() || announced != NormalizedProductVersion(signedUpdate.ProductVersion)) {
-        LOG(QStringLiteral("The downloaded program announces version ") + q(announced) + QStringLiteral(", not the signed ")
-            + q(signedUpdate.ProductVersion));
+        LOG(QStringLiteral("The downloaded program announces version ") + q(announced)
+            + QStringLiteral(", not the signed ") + q(signedUpdate.ProductVersion));
         Updater::KillTree(Dir, true);
         return TUpdateOutcome::Failed;
     }

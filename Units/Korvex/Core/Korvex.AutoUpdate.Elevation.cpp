@@ -42,10 +42,11 @@ bool RestartElevated(const QString& source, const QString& CMD)
     if (program.isEmpty() || !SaveElevationSession())
         return false;
     const QString params = CMD.trimmed() + QStringLiteral(" --ELEVATED ") + kRuntimeSwitch
-        + encoded(Platform::RuntimeDir()) + QLatin1Char(' ') + kLoggingSwitch + (Logging == 1 ? QLatin1Char('1') : QLatin1Char('0'));
+        + encoded(Platform::RuntimeDir()) + QLatin1Char(' ') + kLoggingSwitch
+        + (Logging == 1 ? QLatin1Char('1') : QLatin1Char('0'));
     QProcess process;
     process.setProgram(program);
-    process.setArguments(QStringList{source} + SplitParams(params));
+    process.setArguments(QStringList { source } + SplitParams(params));
     process.setStandardInputFile(QProcess::nullDevice());
     return process.startDetached();
 }
@@ -74,7 +75,9 @@ quint32 AskingUser()
 
 bool ElevatedRequestIsSound(const QString& targetDir, const QString& updateDir)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (targetDir.isEmpty() || ::lstat(QFile::encodeName(updateDir).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == AskingUser() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -84,7 +87,8 @@ QString RemoveElevationSwitches(const QString& CMD)
 {
     QStringList kept;
     for (const QString& word : CMD.split(QLatin1Char(' ')))
-        if (!word.startsWith(kRuntimeSwitch, Qt::CaseInsensitive) && !word.startsWith(kLoggingSwitch, Qt::CaseInsensitive))
+        if (!word.startsWith(kRuntimeSwitch, Qt::CaseInsensitive)
+            && !word.startsWith(kLoggingSwitch, Qt::CaseInsensitive))
             kept << word;
     return kept.join(QLatin1Char(' '));
 }

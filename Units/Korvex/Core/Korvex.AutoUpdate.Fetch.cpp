@@ -20,8 +20,8 @@ const QString kNetworkError = QStringLiteral("ENetworkError");
 
 } // namespace
 
-TFetchResult Fetch(QNetworkAccessManager& manager, const QUrl& url, const TFetchLimits& limits, QIODevice* sink,
-    const TFetchProgress& progress)
+TFetchResult Fetch(QNetworkAccessManager& manager, const QUrl& url, const TFetchLimits& limits,
+    QIODevice* sink, const TFetchProgress& progress)
 {
     TFetchResult result;
     auto fail = [&result](const QString& message) {
@@ -58,7 +58,8 @@ TFetchResult Fetch(QNetworkAccessManager& manager, const QUrl& url, const TFetch
         const QByteArray chunk = reply->readAll();
         if (limits.MaxBytes >= 0 && result.Received + chunk.size() > limits.MaxBytes) {
             abortWith(limits.ExactSize
-                    ? QStringLiteral("The download is larger than the announced %1 bytes").arg(limits.MaxBytes)
+                    ? QStringLiteral("The download is larger than the announced %1 bytes")
+                          .arg(limits.MaxBytes)
                     : QStringLiteral("The answer is larger than %1 bytes").arg(limits.MaxBytes));
             return;
         }

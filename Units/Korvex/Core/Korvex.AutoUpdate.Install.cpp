@@ -44,7 +44,8 @@ QString fileNameOf(const QString& path)
 
 bool samePath(const QString& a, const QString& b)
 {
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 bool isLogFile(const QString& path)
@@ -64,13 +65,14 @@ QString raised(const QString& targetDir)
     auto up = [&dir](std::initializer_list<const char*> names) {
         const QString last = fileNameOf(dir);
         for (const char* n : names)
-            if (last.compare(QLatin1String(n), Qt::CaseInsensitive) == 0 && dir.lastIndexOf(QLatin1Char('/')) > 0) {
+            if (last.compare(QLatin1String(n), Qt::CaseInsensitive) == 0
+                && dir.lastIndexOf(QLatin1Char('/')) > 0) {
                 dir = dir.left(dir.lastIndexOf(QLatin1Char('/')));
                 return;
             }
     };
-    up({"Debug", "Release"});
-    up({"Win32", "Win64"});
+    up({ "Debug", "Release" });
+    up({ "Win32", "Win64" });
     return dir;
 }
 
@@ -97,13 +99,15 @@ bool IsZipFile(const QString& fileName)
 bool DeleteSingleFile(const QString& fileName)
 {
     const bool ok = ::unlink(QFile::encodeName(fileName).constData()) == 0;
-    LOG(QStringLiteral("DEL ") + q(fileName) + QStringLiteral(": ") + (ok ? QStringLiteral("OK") : QStringLiteral("Failed")));
+    LOG(QStringLiteral("DEL ") + q(fileName) + QStringLiteral(": ")
+        + (ok ? QStringLiteral("OK") : QStringLiteral("Failed")));
     return ok;
 }
 
 bool KillTree(const QString& dir, bool removeDirs)
 {
-    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
         if (entry.isDir() && !entry.isSymLink()) {
@@ -149,8 +153,8 @@ bool MoveFiles(const QString& sourceDir, const QString& targetDir, TInstallJourn
     const QString up = raised(targetDir);
     const QString target = noSlash(targetDir);
     const QString exeName = fileNameOf(exeFile());
-    const QFileInfoList entries
-        = QDir(sourceDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList entries = QDir(sourceDir).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         bool ok = false;
@@ -192,7 +196,8 @@ bool TFileLock::Acquire(int timeoutMs)
 {
     if (m_fd < 0) {
         QDir().mkpath(BaseDir());
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        m_fd = ::open(
+            QFile::encodeName(m_path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (m_fd < 0)
             return false;
     }
@@ -218,12 +223,13 @@ bool OwnedByPackageManager(const QString& file)
 {
     // dpkg knows a file by the path it installed, which on a merged /usr is not always the
     // path with links resolved (/bin/sh, not /usr/bin/dash): both are asked for.
-    const QStringList paths = QStringList{QFileInfo(file).absoluteFilePath(), QFileInfo(file).canonicalFilePath()};
+    const QStringList paths
+        = QStringList { QFileInfo(file).absoluteFilePath(), QFileInfo(file).canonicalFilePath() };
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
         QProcess dpkg;
-        dpkg.start(QStringLiteral("dpkg-query"), {QStringLiteral("--search"), path});
+        dpkg.start(QStringLiteral("dpkg-query"), { QStringLiteral("--search"), path });
         if (!dpkg.waitForFinished(5000)) {
             dpkg.kill();
             dpkg.waitForFinished(1000);

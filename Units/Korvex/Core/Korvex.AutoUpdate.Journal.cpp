@@ -15,10 +15,10 @@ namespace Korvex {
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("KORVEX-INSTALL-JOURNAL 1\n");
-const QString kTemp = QStringLiteral("T");     // T temp dest: a file being written beside dest
+const QString kTemp = QStringLiteral("T"); // T temp dest: a file being written beside dest
 const QString kReplaced = QStringLiteral("R"); // R dest backup: dest's old content kept as backup
-const QString kCreated = QStringLiteral("C");  // C dest: a file that did not exist before
-const QString kFolder = QStringLiteral("D");   // D dir: a folder that did not exist before
+const QString kCreated = QStringLiteral("C"); // C dest: a file that did not exist before
+const QString kFolder = QStringLiteral("D"); // D dir: a folder that did not exist before
 const QString kCommit = QStringLiteral("COMMIT");
 
 QByteArray native(const QString& path)
@@ -28,14 +28,17 @@ QByteArray native(const QString& path)
 
 bool exists(const QString& path, struct stat* st = nullptr)
 {
-    struct stat local {};
+    struct stat local
+    {
+    };
     return ::lstat(native(path).constData(), st ? st : &local) == 0;
 }
 
 void syncFolderOf(const QString& path)
 {
     const QString dir = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const int fd = ::open(native(dir.isEmpty() ? QStringLiteral(".") : dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(
+        native(dir.isEmpty() ? QStringLiteral(".") : dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -48,14 +51,17 @@ bool copyToNew(const QString& source, const QString& temp)
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int e = S_ISREG(st.st_mode) ? errno : EISDIR;
         ::close(in);
         errno = e;
         return false;
     }
-    const int out = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out
+        = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int e = errno;
         ::close(in);
@@ -82,7 +88,7 @@ bool copyToNew(const QString& source, const QString& temp)
         if (!ok)
             break;
     }
-    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const timespec times[2] = { st.st_atim, st.st_mtim };
     ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;
     const int e = errno;
     ok = (::close(out) == 0) && ok;
@@ -146,7 +152,8 @@ bool TInstallJournal::append(const QString& tag, const QStringList& paths)
     for (const QString& p : paths)
         line += ' ' + native(p).toPercentEncoding("/");
     line += '\n';
-    if (m_fd < 0 || ::write(m_fd, line.constData(), size_t(line.size())) != line.size() || ::fdatasync(m_fd) != 0)
+    if (m_fd < 0 || ::write(m_fd, line.constData(), size_t(line.size())) != line.size()
+        || ::fdatasync(m_fd) != 0)
         return false;
     m_lines << QString::fromLatin1(line.chopped(1));
     return true;
@@ -154,14 +161,16 @@ bool TInstallJournal::append(const QString& tag, const QStringList& paths)
 
 bool TInstallJournal::MakeFolder(const QString& dir)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (exists(dir, &st)) {
         if (S_ISDIR(st.st_mode))
             return true;
         errno = ENOTDIR;
         return false;
     }
-    if (!append(kFolder, {dir}))
+    if (!append(kFolder, { dir }))
         return false;
     return ::mkdir(native(dir).constData(), 0755) == 0;
 }
@@ -176,18 +185,19 @@ bool TInstallJournal::PlaceFile(const QString& source, const QString& dest, bool
     }
     // Leftovers of an installer that died were undone at start; names of ours only.
     ::unlink(native(temp).constData());
-    if (!append(kTemp, {temp, dest}) || !copyToNew(source, temp))
+    if (!append(kTemp, { temp, dest }) || !copyToNew(source, temp))
         return false;
     bool ok = false;
     if (replace && exists(dest)) {
         ::unlink(native(backup).constData());
         // The old file stays reachable under the backup name; the rename then swaps the new
         // content in at once, so a program running from dest keeps its own file.
-        ok = append(kReplaced, {dest, backup}) && ::link(native(dest).constData(), native(backup).constData()) == 0
+        ok = append(kReplaced, { dest, backup })
+            && ::link(native(dest).constData(), native(backup).constData()) == 0
             && ::rename(native(temp).constData(), native(dest).constData()) == 0;
     } else {
         // link fails when dest exists: nothing is ever replaced unasked.
-        ok = ::link(native(temp).constData(), native(dest).constData()) == 0 && append(kCreated, {dest});
+        ok = ::link(native(temp).constData(), native(dest).constData()) == 0 && append(kCreated, { dest });
     }
     const int e = errno;
     ::unlink(native(temp).constData());
@@ -245,9 +255,12 @@ TInstallJournal::TRecovery TInstallJournal::Recover(const QString& path)
                 if (exists(b))
                     ok = ::rename(native(b).constData(), native(a).constData()) == 0 && ok;
             } else if (tag == "T") {
-                struct stat t {}, d {};
+                struct stat t
+                {
+                }, d {};
                 // Died between linking the new file into place and recording it.
-                if (!created.contains(b) && exists(a, &t) && exists(b, &d) && t.st_ino == d.st_ino && t.st_dev == d.st_dev)
+                if (!created.contains(b) && exists(a, &t) && exists(b, &d) && t.st_ino == d.st_ino
+                    && t.st_dev == d.st_dev)
                     ::unlink(native(b).constData());
                 ::unlink(native(a).constData());
             } else if (tag == "D") {

@@ -24,7 +24,7 @@ QByteArray SignedUpdateText(const QUuid& id, const TSignedUpdate& update);
 
 // True when signatureBase64 is a valid detached signature of update by publicKey (32 bytes).
 // An empty or malformed key, signature, size or hash gives false.
-bool VerifyUpdateSignature(
-    const QUuid& id, const TSignedUpdate& update, const QString& signatureBase64, const QByteArray& publicKey);
+bool VerifyUpdateSignature(const QUuid& id, const TSignedUpdate& update, const QString& signatureBase64,
+    const QByteArray& publicKey);
 
 } // namespace Korvex

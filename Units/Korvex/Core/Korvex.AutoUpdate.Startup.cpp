@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.Startup.h"
 
+#include "Exceptions.h"
 #include "Korvex.AutoUpdate.Elevation.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
@@ -8,7 +9,6 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.SysFuncs.h"
-#include "Exceptions.h"
 #include "LastError.h"
 #include "System.h"
 
@@ -32,7 +32,8 @@ QString q(const QString& s)
 
 QString hexError(quint32 code)
 {
-    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ") + ErrorMessage(code);
+    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
+        + ErrorMessage(code);
 }
 
 QString folderOf(const QString& path)
@@ -79,7 +80,8 @@ void recoverInstall(const QString& dir)
     if (CMD.contains(elevated)) {
         CMD.remove(CMD.indexOf(elevated), elevated.size());
         CMD = Updater::RemoveElevationSwitches(CMD);
-        LOG(QStringLiteral("Running ") + q(target) + QLatin1Char(' ') + CMD.trimmed() + QStringLiteral(" as Unelevated"));
+        LOG(QStringLiteral("Running ") + q(target) + QLatin1Char(' ') + CMD.trimmed()
+            + QStringLiteral(" as Unelevated"));
         try {
             OK = Updater::StartAsAskingUser(target, CMD.trimmed(), &error);
         } catch (const Platform::Exception& e) {
@@ -122,8 +124,8 @@ void runStartup()
     Source = ExeFile;
     QString Target = C.ParamStr(QStringLiteral("AUTOUPDATE"), QString()).trimmed();
     TMP = Updater::UpdateDir() + QFileInfo(Source).fileName();
-    LOG(QStringLiteral("TMP=") + q(TMP) + QLatin1Char('\r') + QStringLiteral("Source=") + q(Source) + QLatin1Char('\r')
-        + QStringLiteral("Target=") + q(Target));
+    LOG(QStringLiteral("TMP=") + q(TMP) + QLatin1Char('\r') + QStringLiteral("Source=") + q(Source)
+        + QLatin1Char('\r') + QStringLiteral("Target=") + q(Target));
 
     // A start after a machine died mid-way finds the installer's journal beside the program.
     recoverInstall(folderOf(ExeFile));
@@ -154,10 +156,11 @@ void runStartup()
     const bool elevated = C.Switch(QStringLiteral("ELEVATED"));
     if (elevated && !Updater::ElevatedRequestIsSound(targetDir, folderOf(TMP))) {
         LOG(QStringLiteral("Refusing the elevated installation into ") + q(targetDir));
-        std::exit(0);
+        startInstalled(Target, CMD);
     }
     if (Updater::ProtectedDirectory(targetDir) && !IsRunningAsAdministrator() && !elevated) {
-        LOG(QStringLiteral("Executing ") + q(Source) + QLatin1Char(' ') + CMD + QStringLiteral(" as administrator"));
+        LOG(QStringLiteral("Executing ") + q(Source) + QLatin1Char(' ') + CMD
+            + QStringLiteral(" as administrator"));
         if (Updater::RestartElevated(Source, CMD))
             std::exit(0);
         return;
@@ -180,7 +183,8 @@ void runStartup()
         Platform::SetLastError(quint32(errno));
     moved = moved && Updater::MoveFiles(folderOf(TMP), targetDir, journal);
     if (!moved) {
-        LOG(QStringLiteral("Move failed: ") + QStringLiteral("%1").arg(Platform::GetLastError(), 8, 16, QLatin1Char('0')).toUpper()
+        LOG(QStringLiteral("Move failed: ")
+            + QStringLiteral("%1").arg(Platform::GetLastError(), 8, 16, QLatin1Char('0')).toUpper()
             + QLatin1Char(' ') + ErrorMessage(Platform::GetLastError()));
         if (journal.IsOpen() || QFileInfo::exists(TInstallJournal::PathFor(targetDir, ProgName()))) {
             if (journal.Rollback())

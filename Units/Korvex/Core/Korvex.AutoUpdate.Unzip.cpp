@@ -46,8 +46,11 @@ QString makeFolders(const QString& destDir, const QString& relative)
         path += QLatin1Char('/') + part;
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), 0755) != 0 && errno != EEXIST)
-            return QStringLiteral("Cannot create the folder \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        struct stat st {};
+            return QStringLiteral("Cannot create the folder \"%1\": %2")
+                .arg(path, QString::fromLocal8Bit(strerror(errno)));
+        struct stat st
+        {
+        };
         if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             return QStringLiteral("\"%1\" is not a folder").arg(path);
     }
@@ -75,7 +78,8 @@ bool IsSafeEntryName(const QString& name)
 QString UnzipUpdate(const QString& archive, const QString& destDir, qint64 maxTotalBytes)
 {
     int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, ZipCloser> zip(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error));
     if (!zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
@@ -122,14 +126,16 @@ QString UnzipUpdate(const QString& archive, const QString& destDir, qint64 maxTo
                 return e;
         const mode_t mode = entryMode(zip.get(), zip_uint64_t(i));
         const QString path = destDir + QLatin1Char('/') + name;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-            (mode & 0111) ? 0755 : 0644);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode & 0111) ? 0755 : 0644);
         if (fd < 0)
-            return QStringLiteral("Cannot create \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            return QStringLiteral("Cannot create \"%1\": %2")
+                .arg(path, QString::fromLocal8Bit(strerror(errno)));
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
         QString failure;
         if (!in)
-            failure = QStringLiteral("Cannot read the entry \"%1\": %2").arg(name, QString::fromUtf8(zip_strerror(zip.get())));
+            failure = QStringLiteral("Cannot read the entry \"%1\": %2")
+                          .arg(name, QString::fromUtf8(zip_strerror(zip.get())));
         while (failure.isEmpty()) {
             const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
             if (n < 0) {
@@ -150,14 +156,16 @@ QString UnzipUpdate(const QString& archive, const QString& destDir, qint64 maxTo
                 if (w < 0) {
                     if (errno == EINTR)
                         continue;
-                    failure = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+                    failure = QStringLiteral("Cannot write \"%1\": %2")
+                                  .arg(path, QString::fromLocal8Bit(strerror(errno)));
                     break;
                 }
                 done += w;
             }
         }
         if (::close(fd) != 0 && failure.isEmpty())
-            failure = QStringLiteral("Cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            failure = QStringLiteral("Cannot write \"%1\": %2")
+                          .arg(path, QString::fromLocal8Bit(strerror(errno)));
         if (!failure.isEmpty())
             return failure;
     }

@@ -20,13 +20,16 @@ public:
     {
     }
 
-    bool ConfirmDefYes(const QString& question) override { return Korvex::ConfirmDefYes(question, false, mbAbort); }
-    bool ConfirmDefNo(const QString& question) override { return Korvex::ConfirmDefNo(question, false, mbAbort); }
-    void ErrorMsg(const QString& message) override { Korvex::ErrorMsg(message, mbAbort); }
-    void Inform(const QString& message) override
+    bool ConfirmDefYes(const QString& question) override
     {
-        MsgDlg(message, mtInformation, {mbOK}, 0, mbOK);
+        return Korvex::ConfirmDefYes(question, false, mbAbort);
     }
+    bool ConfirmDefNo(const QString& question) override
+    {
+        return Korvex::ConfirmDefNo(question, false, mbAbort);
+    }
+    void ErrorMsg(const QString& message) override { Korvex::ErrorMsg(message, mbAbort); }
+    void Inform(const QString& message) override { MsgDlg(message, mtInformation, { mbOK }, 0, mbOK); }
     bool PrepareHandOver() override
     {
         m_progress.reset();
