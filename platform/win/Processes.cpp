@@ -22,8 +22,6 @@
 #define P_PIDFD 3
 #endif
 
-extern char** environ;
-
 namespace Platform {
 
 namespace {
@@ -73,35 +71,43 @@ void sendError(int pipe, int error)
     (void)!::write(pipe, message, sizeof message);
 }
 
+// In the child: reports the failed step's errno and ends.
+[[noreturn]] void failChild(int pipe)
+{
+    sendError(pipe, errno);
+    ::_exit(127);
+}
+
 // In the child: prepares the process and replaces it by the program; returns only on failure.
 [[noreturn]] void execChild(const TExecImage& image, const TProcessStart& start, int statusPipe)
 {
     sigset_t all;
     sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
-    struct sigaction standard {};
+    struct sigaction standard
+    {
+    };
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &standard, nullptr);
     ::sigaction(SIGCHLD, &standard, nullptr);
     if (start.hidden) {
         const int null = ::open("/dev/null", O_RDWR);
         if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
-            sendError(statusPipe, errno), ::_exit(127);
+            failChild(statusPipe);
     }
     ::setsid();
     if (start.user) {
         const TProcessUser& user = *start.user;
         if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0
             || ::setuid(user.uid) != 0)
-            sendError(statusPipe, errno), ::_exit(127);
+            failChild(statusPipe);
     }
     if (!image.workingDir.empty() && ::chdir(image.workingDir.c_str()) != 0)
-        sendError(statusPipe, errno), ::_exit(127);
+        failChild(statusPipe);
     // Descriptors this process opened without close-on-exec stay out of the program.
     ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
     ::execve(image.program.c_str(), image.argv.data(), image.useOwnEnvironment ? image.envp.data() : environ);
-    sendError(statusPipe, errno);
-    ::_exit(127);
+    failChild(statusPipe);
 }
 
 // Reads the children's messages until every writer is gone (exec closes the pipe).
@@ -134,8 +140,7 @@ void readStatus(int pipe, qint64& pid, int& error)
 
 void reap(pid_t pid)
 {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
 }
 
 } // namespace
@@ -161,8 +166,9 @@ TProcessStarted StartProcess(const TProcessStart& start)
         if (start.keepHandle)
             execChild(image, start, status[1]);
         // Detached: a second child runs the program and this one ends at once, so the
-        // program is the system's to reap.
-        const pid_t grandchild = ::fork();
+        // program is the system's to reap. _Fork runs no fork handlers, which a child of a
+        // threaded process must not run.
+        const pid_t grandchild = ::_Fork();
         if (grandchild == 0)
             execChild(image, start, status[1]);
         if (grandchild < 0) {

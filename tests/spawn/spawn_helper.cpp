@@ -13,6 +13,8 @@
 //   debugging            prints "present X" twice (TestIfDebuggerIsPresent), then "level L"
 //                        (StdDefineDebugLevel with a shown main window); the question and the
 //                        menu print "ask Q" and "menu", answered by $SPAWN_ANSWER ("1"/"0")
+//   log MSG              LOG(MSG); what reaches the debugger output is printed as "debugger MSG"
+#include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.Debugging.h"
 #include "System.h"
@@ -159,6 +161,13 @@ int debugging(int argc, char** argv)
     return 0;
 }
 
+int log(const QString& message)
+{
+    Korvex::Types::OutputDebugString = [](const QString& text) { say(QStringLiteral("debugger ") + text); };
+    Korvex::LOG(message);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +194,8 @@ int main(int argc, char** argv)
         return whoami(value);
     if (mode == QLatin1String("traced"))
         return traced(argc, argv);
+    if (mode == QLatin1String("log"))
+        return log(value);
     if (mode == QLatin1String("debugging"))
         return debugging(argc, argv);
     return 64;

@@ -2,8 +2,8 @@
 // Leveled debug output through its hooks, the level names and colours, and the debugging
 // decision of a real process: the settings store, the switches and, under a real tracer, the
 // one question.
-#include "Korvex.Debugging.h"
 #include "Debugger.h"
+#include "Korvex.Debugging.h"
 #include "SpawnTest.h"
 
 #include <QDir>
@@ -109,7 +109,11 @@ private Q_SLOTS:
     {
         QStringList calls;
         OutputDebugString4 = [&](const QString& msg, TDebugLevel level, TColor back, TColor text) {
-            calls.append(QStringLiteral("4 %1 %2 %3 %4").arg(msg).arg(int(level)).arg(back, 6, 16, QLatin1Char('0')).arg(text, 6, 16, QLatin1Char('0')));
+            calls.append(QStringLiteral("4 %1 %2 %3 %4")
+                             .arg(msg)
+                             .arg(int(level))
+                             .arg(back, 6, 16, QLatin1Char('0'))
+                             .arg(text, 6, 16, QLatin1Char('0')));
         };
         OutputDebugString(QStringLiteral("a"), dlError);
         OutputDebugString(QStringLiteral("b"), dlError, RGB(0, 0, 255));
@@ -120,11 +124,14 @@ private Q_SLOTS:
             calls.append(QStringLiteral("3 %1 %2").arg(msg).arg(back, 6, 16, QLatin1Char('0')));
         };
         OutputDebugString(QStringLiteral("e"), dlError);
-        OutputDebugString2 = [&](const QString& msg, TDebugLevel level) { calls.append(QStringLiteral("2 %1 %2").arg(msg).arg(int(level))); };
+        OutputDebugString2 = [&](const QString& msg, TDebugLevel level) {
+            calls.append(QStringLiteral("2 %1 %2").arg(msg).arg(int(level)));
+        };
         OutputDebugString(QStringLiteral("f"), dlWarning);
         OutputDebugString(QStringLiteral("g"), dlWarning, RGB(0, 0, 255));
-        QCOMPARE(calls, (QStringList { "4 a 2 0000ff ffffff", "4 b 2 ff0000 00ffff", "4 c 5 32cd9a 030201",
-                            "4 d 2 ffffff 000000", "3 e 1fffffff", "2 f 3", "3 g ff0000" }));
+        QCOMPARE(calls,
+            (QStringList { "4 a 2 0000ff ffffff", "4 b 2 ff0000 00ffff", "4 c 5 32cd9a 030201",
+                "4 d 2 ffffff 000000", "3 e 1fffffff", "2 f 3", "3 g ff0000" }));
         QVERIFY(traces().isEmpty());
     }
 
@@ -165,8 +172,9 @@ private Q_SLOTS:
         const QString ask = QStringLiteral("ask IsDebuggerPresent?");
         const QStringList no = { "present false", "present false", "level None" };
         QTest::newRow("nothing, no debugger") << QStringList() << QString() << false << true << no;
-        QTest::newRow("debugger, Yes") << QStringList() << QString() << true << true
-                                       << QStringList { ask, "present true", "present true", "menu", "level Detail" };
+        QTest::newRow("debugger, Yes")
+            << QStringList() << QString() << true << true
+            << QStringList { ask, "present true", "present true", "menu", "level Detail" };
         QTest::newRow("debugger, No") << QStringList() << QString() << true << false
                                       << QStringList { ask, "present false", "present false", "level None" };
         QTest::newRow("store on") << QStringList() << "1" << true << false
@@ -178,17 +186,22 @@ private Q_SLOTS:
         QTest::newRow("plus") << QStringList { "--debug+" } << "0" << true << false
                               << QStringList { "present true", "present true", "menu", "level Detail" };
         QTest::newRow("bare switch") << QStringList { "--debug" } << QString() << true << false
-                                     << QStringList { "present true", "present true", "menu", "level Detail" };
+                                     << QStringList { "present true", "present true", "menu",
+                                            "level Detail" };
         QTest::newRow("level name") << QStringList { "--debug=Verbose" } << QString() << true << false
                                     << QStringList { "present true", "present true", "level Verbose" };
-        QTest::newRow("level name, no debugger") << QStringList { "-debug=dlVerbose" } << QString() << false << false
-                                                 << QStringList { "present true", "present true", "level Verbose" };
+        QTest::newRow("level name, no debugger")
+            << QStringList { "-debug=dlVerbose" } << QString() << false << false
+            << QStringList { "present true", "present true", "level Verbose" };
         QTest::newRow("level None") << QStringList { "--debug=none" } << QString() << true << true << no;
-        QTest::newRow("no such level") << QStringList { "--debug=DLDebug" } << QString() << false << true << no;
-        QTest::newRow("DEBUGLEVEL") << QStringList { "--debug", "--debuglevel=dlWarning" } << QString() << true << false
+        QTest::newRow("no such level")
+            << QStringList { "--debug=DLDebug" } << QString() << false << true << no;
+        QTest::newRow("DEBUGLEVEL") << QStringList { "--debug", "--debuglevel=dlWarning" } << QString()
+                                    << true << false
                                     << QStringList { "present true", "present true", "level Warning" };
-        QTest::newRow("DEBUGLEVEL unknown") << QStringList { "--debug", "--debuglevel=loud" } << QString() << true << false
-                                            << QStringList { "present true", "present true", "menu", "level Detail" };
+        QTest::newRow("DEBUGLEVEL unknown")
+            << QStringList { "--debug", "--debuglevel=loud" } << QString() << true << false
+            << QStringList { "present true", "present true", "menu", "level Detail" };
     }
     void decision()
     {
@@ -213,7 +226,37 @@ private Q_SLOTS:
         helper.start(kHelper, args + switches);
         QVERIFY(helper.waitForFinished(30000));
         QCOMPARE(helper.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+        QCOMPARE(
+            QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            expected);
+    }
+
+    // Without logging switched on, an entry still reaches an attached debugger, and only then.
+    void logCopiesToAnAttachedDebugger_data()
+    {
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("traced") << true;
+        QTest::newRow("not traced") << false;
+    }
+    void logCopiesToAnAttachedDebugger()
+    {
+        QFETCH(bool, traced);
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("Logging"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        helper.setProcessEnvironment(env);
+        const QStringList args = { "log", "update step\r\ndone" };
+        helper.start(kHelper, traced ? QStringList { "traced" } + args : args);
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitCode(), 0);
+        const QString output = QString::fromUtf8(helper.readAllStandardOutput());
+        QCOMPARE(output, traced ? QStringLiteral("debugger update step\r\ndone\n") : QString());
+        // Nothing was written to disk.
+        QCOMPARE(QDir(runtime.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 };
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // ShellExec with the desktop's opener, pkexec and the browser replaced by recording stand-ins
 // on PATH, and the watcher thread on real processes (also on one that is not our child).
-#include "Korvex.Spawn.h"
 #include "Exceptions.h"
+#include "Korvex.Spawn.h"
 #include "LastError.h"
 #include "Processes.h"
+#include "RuntimeDir.h"
 #include "SpawnTest.h"
 
 #include <QCoreApplication>
@@ -29,10 +30,7 @@ class tst_ShellExec : public QObject
     QString m_bin;
     QString m_record;
 
-    void link(const QString& name)
-    {
-        QVERIFY(QFile::link(kHelper, QDir(m_bin).filePath(name)));
-    }
+    void link(const QString& name) { QVERIFY(QFile::link(kHelper, QDir(m_bin).filePath(name))); }
     Records records() const
     {
         Records result;
@@ -65,6 +63,11 @@ private Q_SLOTS:
         m_bin = m_dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(m_bin));
         m_record = m_dir.filePath(QStringLiteral("record.jsonl"));
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        Platform::SetRuntimeDir(runtime);
         link(QStringLiteral("xdg-open"));
         link(QStringLiteral("pkexec"));
         link(QStringLiteral("recorder"));
@@ -154,9 +157,11 @@ private Q_SLOTS:
         const QString https = QStringLiteral("https://example.invalid/x");
         QTest::newRow("http") << QString() << http << QString() << true << http;
         QTest::newRow("https") << QString() << https << QString() << true << https;
-        QTest::newRow("xopen without Firefox") << QStringLiteral("xopen") << http << QString() << false << QString();
-        QTest::newRow("upper-case scheme") << QStringLiteral("xopen") << QStringLiteral("HTTP://example.invalid/")
-                                           << QString() << false << QString();
+        QTest::newRow("xopen without Firefox")
+            << QStringLiteral("xopen") << http << QString() << false << QString();
+        QTest::newRow("upper-case scheme")
+            << QStringLiteral("xopen") << QStringLiteral("HTTP://example.invalid/") << QString() << false
+            << QString();
         QTest::newRow("https with parameters")
             << QStringLiteral("xopen") << https << QStringLiteral("a=b") << false << QString();
     }
@@ -203,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(!ShellExec(file, QString()));
         QCOMPARE(Platform::GetLastError(), quint32(ENOENT));
         QCOMPARE(traces(),
-            (QStringList { QStringLiteral("Executing ") + file, QStringLiteral("Error 00000002 (No such file or directory)") }));
+            (QStringList { QStringLiteral("Executing ") + file,
+                QStringLiteral("Error 00000002 (No such file or directory)") }));
     }
 
     void missingOpenerFails()
@@ -256,8 +262,13 @@ private Q_SLOTS:
         std::atomic_bool ended { false };
         THandle handle = 0;
         const TSpawnEvent event = [](QObject*, const TSpawnArgs&) {};
-        QVERIFY_THROWS_EXCEPTION(Platform::EAssertionFailed,
-            ShellExec(QString(), kHelper, QStringLiteral("exit 0"), event, nullptr, &ended, handle));
+        try {
+            ShellExec(QString(), kHelper, QStringLiteral("exit 0"), event, nullptr, &ended, handle);
+            QFAIL("no assertion failed");
+        } catch (const Platform::EAssertionFailed& e) {
+            QCOMPARE(e.Message(), QStringLiteral("ShellExec called with both Event and EndedFlag!"));
+        }
+        QCOMPARE(handle, 0);
     }
 
     void waitThreadLearnsTheEndOfAProcessNotOurChild()
@@ -271,7 +282,8 @@ private Q_SLOTS:
         QVERIFY(handle > 0);
         QList<TSpawnArgs> reports;
         QObject* sender = nullptr;
-        auto* thread = new TWaitThread(QStringLiteral("orphan"), handle,
+        auto* thread = new TWaitThread(
+            QStringLiteral("orphan"), handle,
             [&](QObject* from, const TSpawnArgs& args) {
                 reports.append(args);
                 sender = from;

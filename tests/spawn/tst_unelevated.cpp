@@ -3,6 +3,7 @@
 // home and the session the asking side handed over, and nothing of root's environment.
 #include "Korvex.Spawn.h"
 #include "LastError.h"
+#include "RuntimeDir.h"
 #include "SpawnTest.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ class tst_Unelevated : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
 
     // The asking side's session, saved as the runas verb saves it, owned by the asking user.
     void handOverSession(uid_t owner)
@@ -48,7 +50,8 @@ private Q_SLOTS:
             QSKIP("TryRunUnelevated starts programs as another user, which needs root; not root here");
         if (!::getpwuid(kNobody))
             QSKIP("no user 65534 (nobody) on this machine to start the program as");
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_dir.isValid() && m_runtime.isValid());
+        Platform::SetRuntimeDir(m_runtime.path());
         // The other user writes its report here.
         QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
         // Root's own environment must not reach the program.
@@ -82,7 +85,8 @@ private Q_SLOTS:
         QCOMPARE(got.value("cwd").toString(), m_dir.path());
         const QJsonObject env = got.value("env").toObject();
         QCOMPARE(env.value("DISPLAY").toString(), QStringLiteral(":55"));
-        QCOMPARE(env.value("DBUS_SESSION_BUS_ADDRESS").toString(), QStringLiteral("unix:path=/nonexistent/bus"));
+        QCOMPARE(
+            env.value("DBUS_SESSION_BUS_ADDRESS").toString(), QStringLiteral("unix:path=/nonexistent/bus"));
         QCOMPARE(env.value("HOME").toString(), QFile::decodeName(::getpwuid(kNobody)->pw_dir));
         QCOMPARE(env.value("USER").toString(), QStringLiteral("nobody"));
         QVERIFY(!env.contains("ROOT_ONLY"));

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The update log: its files byte for byte, the switch from the environment, the open error,
 // where it lives and when it is removed at start-up.
-#include "Korvex.AutoUpdate.h"
 #include "Exceptions.h"
+#include "Korvex.AutoUpdate.h"
 #include "RuntimeDir.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Korvex;
@@ -35,12 +36,15 @@ class tst_UpdateLog : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_runtime;
     QString m_log;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(m_runtime.isValid());
+        Platform::SetRuntimeDir(m_runtime.path());
         QCOMPARE(BaseDir(), Platform::RuntimeDir() + QStringLiteral("/AutoUpdate/"));
         m_log = LogFile();
         QCOMPARE(m_log, Platform::RuntimeDir() + QStringLiteral("/AutoUpdate/AutoUpdate.LOG"));
@@ -63,10 +67,11 @@ private Q_SLOTS:
         const QByteArray blanks(stamp.size(), ' ');
         QTest::newRow("two lines") << QStringList { "A\r\nB" } << kBom + stamp + "A\r\n" + blanks + "B\r\n";
         QTest::newRow("first entry empty") << QStringList { "" } << kBom + stamp + "\r\n";
-        QTest::newRow("empty separator") << QStringList { "A", "", "B" }
-                                         << kBom + stamp + "A\r\n\r\n" + stamp + "B\r\n";
+        QTest::newRow("empty separator")
+            << QStringList { "A", "", "B" } << kBom + stamp + "A\r\n\r\n" + stamp + "B\r\n";
         QTest::newRow("trailing white space") << QStringList { "A \t\r\n\r\n" } << kBom + stamp + "A\r\n";
-        QTest::newRow("lone CR breaks the line") << QStringList { "A\rB" } << kBom + stamp + "A\r\n" + blanks + "B\r\n";
+        QTest::newRow("lone CR breaks the line")
+            << QStringList { "A\rB" } << kBom + stamp + "A\r\n" + blanks + "B\r\n";
         QTest::newRow("lone LF stays") << QStringList { "A\nB" } << kBom + stamp + "A\nB\r\n";
         QTest::newRow("UTF-8") << QStringList { "Größe ✓" } << kBom + stamp + "Größe ✓\r\n";
     }
@@ -93,7 +98,8 @@ private Q_SLOTS:
             const QByteArray prefix = prefixAt(time);
             matched = matched
                 || written
-                    == kBom + prefix + "\r\n" + prefix + "first\r\n" + QByteArray(prefix.size(), ' ') + "second\r\n";
+                    == kBom + prefix + "\r\n" + prefix + "first\r\n" + QByteArray(prefix.size(), ' ')
+                        + "second\r\n";
         }
         QVERIFY2(matched, written.constData());
     }
@@ -163,8 +169,8 @@ private Q_SLOTS:
         // Written now, so that closing does not touch the time again.
         QVERIFY(file.flush());
         // Half a minute into that minute, so that the test's own run time cannot tip it.
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-(minutes * 60 + 30)),
-            QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-(minutes * 60 + 30)), QFileDevice::FileModificationTime));
         file.close();
         ExpireLogAtStart();
         QCOMPARE(QFile::exists(m_log), kept);

@@ -11,7 +11,22 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 using namespace Korvex;
+
+namespace {
+
+// Where a descriptor of a process leads, as the system names it ("/dev/null", "pipe:[...]").
+QByteArray descriptorTarget(const QString& process, int fd)
+{
+    char target[4096];
+    const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(process).arg(fd).toLocal8Bit();
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    return size > 0 ? QByteArray(target, size) : QByteArray();
+}
+
+} // namespace
 
 class tst_WinExec : public QObject
 {
@@ -52,11 +67,35 @@ private Q_SLOTS:
         QCOMPARE(cmdline.readAll().split('\0').value(2), QByteArray("3000"));
     }
 
+    // Shown (a graphical program, or no time-out) it shares this process's output; hidden it
+    // writes to /dev/null.
+    void shownOrHidden_data()
+    {
+        QTest::addColumn<bool>("graphical");
+        QTest::addColumn<uint>("timeOut");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("graphical") << true << 1000u << true;
+        QTest::newRow("no time-out") << false << 0u << true;
+        QTest::newRow("hidden") << false << 1000u << false;
+    }
+    void shownOrHidden()
+    {
+        QFETCH(bool, graphical);
+        QFETCH(uint, timeOut);
+        QFETCH(bool, shown);
+        // Short: a shown child holds the test's output open while it runs.
+        const qint32 pid = WinExecAndWait(kHelper, QStringLiteral("sleep 1000"), graphical, false, timeOut);
+        QVERIFY(pid > 0);
+        QCOMPARE(descriptorTarget(QString::number(pid), 1),
+            shown ? descriptorTarget(QStringLiteral("self"), 1) : QByteArray("/dev/null"));
+    }
+
     void stalledProcessIsTerminated()
     {
         const qint32 result = WinExecAndWait(kHelper, QStringLiteral("sleep 60000"), false, true, 300);
         QCOMPARE(result, StalledProcessResult);
-        QCOMPARE(traces().last(), QStringLiteral("Terminating stalled process ") + kHelper + QStringLiteral(" sleep 60000"));
+        QCOMPARE(traces().last(),
+            QStringLiteral("Terminating stalled process ") + kHelper + QStringLiteral(" sleep 60000"));
     }
 
     // Hidden, the child's output must go somewhere that never fills up.
@@ -88,12 +127,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("params");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blanks") << QStringLiteral("\"my picture.png\" second") << QStringList { "my picture.png", "second" };
+        QTest::newRow("blanks") << QStringLiteral("\"my picture.png\" second")
+                                << QStringList { "my picture.png", "second" };
         QTest::newRow("quotes") << QStringLiteral("\"say \"\"hi\"\"\"") << QStringList { "say \"hi\"" };
         QTest::newRow("non-ASCII") << QStringLiteral("Grüße\t✓.png") << QStringList { "Grüße", "✓.png" };
         QTest::newRow("leading dash") << QStringLiteral("-rf \"--x y\"") << QStringList { "-rf", "--x y" };
         QTest::newRow("empty argument") << QStringLiteral("a \"\" b") << QStringList { "a", "", "b" };
-        QTest::newRow("shell characters") << QStringLiteral("$(id) `id` ;|&>") << QStringList { "$(id)", "`id`", ";|&>" };
+        QTest::newRow("shell characters")
+            << QStringLiteral("$(id) `id` ;|&>") << QStringList { "$(id)", "`id`", ";|&>" };
     }
     void argumentsArriveWhole()
     {
@@ -101,8 +142,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("args.json"));
-        QCOMPARE(WinExecAndWait(kHelper, QStringLiteral("args ") + JoinParams({ out }) + QLatin1Char(' ') + params,
-                     false, true, 30000),
+        QCOMPARE(
+            WinExecAndWait(kHelper, QStringLiteral("args ") + JoinParams({ out }) + QLatin1Char(' ') + params,
+                false, true, 30000),
             0);
         QCOMPARE(readStrings(out), expected);
         QCOMPARE(SplitParams(JoinParams(expected)), expected);

@@ -2,9 +2,9 @@
 // The update log: where it lives, how entries are appended, and when it is removed again.
 #include "Korvex.AutoUpdate.h"
 
+#include "Debugger.h"
 #include "Korvex.Funcs.h"
 #include "Korvex.SysFuncs.h"
-#include "Debugger.h"
 
 namespace Korvex {
 
@@ -25,7 +25,9 @@ PathStr LogFile()
 void LOG(const QString& Msg)
 {
     if (Logging == 0xFF)
-        Logging = qEnvironmentVariable("Logging").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        Logging = qEnvironmentVariable("Logging").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+            ? 1
+            : 0;
     if (Logging == 1)
         TPathStrHelper::AddLOG(LogFile(), Msg);
     if (Platform::IsDebuggerAttached())

@@ -3,9 +3,9 @@
 // store, the command line and, as the last resort, the person at the keyboard.
 #include "Korvex.Debugging.h"
 
+#include "Debugger.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.IniFiles.h"
-#include "Debugger.h"
 
 namespace Korvex {
 

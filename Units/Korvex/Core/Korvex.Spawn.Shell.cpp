@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Shell execution: a program, a document or a web address started by verb, as the desktop
 // would, with an optional watcher of the started process.
-#include "Korvex.Spawn.h"
 #include "Korvex.Spawn.Program.h"
+#include "Korvex.Spawn.h"
 
+#include "Exceptions.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.Funcs.h"
-#include "Exceptions.h"
 #include "LastError.h"
 #include "Processes.h"
 
@@ -178,7 +178,8 @@ bool ShellExec(const QString& FileName, const QString& Params, const TSpawnEvent
     return ShellExec(verb, FileName, Params, Event, Sender, EndedFlag, dropped, Hide);
 }
 
-bool ShellExec(const QString& FileName, const QString& Params, const TSpawnEvent& Event, QObject* Sender, bool Hide)
+bool ShellExec(
+    const QString& FileName, const QString& Params, const TSpawnEvent& Event, QObject* Sender, bool Hide)
 {
     if (FileName == QLatin1String("open"))
         return ShellExec(QStringLiteral("open"), Params, QString(), Event, Sender, Hide);

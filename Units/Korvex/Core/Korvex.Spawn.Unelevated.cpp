@@ -2,8 +2,8 @@
 // Starting a program as the desktop's user from an elevated process. pkexec clears the
 // environment, so the user's desktop session travels from the asking side in a file of its
 // private runtime folder; the elevated side never guesses it.
-#include "Korvex.Spawn.h"
 #include "Korvex.Spawn.Program.h"
+#include "Korvex.Spawn.h"
 
 #include "Exceptions.h"
 #include "LastError.h"
@@ -48,7 +48,7 @@ const QStringList& sessionVariables()
     return names;
 }
 
-constexpr qint64 kMaxSessionFile = 64 * 1024;
+constexpr qint64 kMaxSessionFile = qint64(64) * 1024;
 
 // The session file's entries, when it belongs to uid and nobody else may read or change it.
 bool readSession(uid_t uid, QStringList& entries, int& error)
@@ -59,7 +59,9 @@ bool readSession(uid_t uid, QStringList& entries, int& error)
         error = errno;
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     QByteArray text;
     if (::fstat(fd, &info) != 0) {
         error = errno;
@@ -152,8 +154,8 @@ bool SaveElevationSession()
     }
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(text) == text.size()
-        && file.commit();
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(text) == text.size() && file.commit();
     if (!saved)
         Platform::SetLastError(EACCES);
     return saved;

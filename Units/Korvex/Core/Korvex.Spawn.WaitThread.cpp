@@ -65,7 +65,8 @@ void TWaitThread::Report(TSpawnAction action, qint32 exitCode)
         Event(sender, args);
         return;
     }
-    QMetaObject::invokeMethod(app, [this, sender, &args] { Event(sender, args); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [this, sender, &args] { Event(sender, args); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace Korvex

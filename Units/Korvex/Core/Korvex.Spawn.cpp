@@ -62,8 +62,8 @@ QString JoinParams(const QStringList& args)
 {
     QStringList quoted;
     for (const QString& arg : args) {
-        const bool needsQuotes = arg.isEmpty() || arg.contains(QLatin1Char(' ')) || arg.contains(QLatin1Char('\t'))
-            || arg.contains(QLatin1Char('"'));
+        const bool needsQuotes = arg.isEmpty() || arg.contains(QLatin1Char(' '))
+            || arg.contains(QLatin1Char('\t')) || arg.contains(QLatin1Char('"'));
         quoted.append(needsQuotes ? QuotedStr(arg, QLatin1Char('"')) : arg);
     }
     return quoted.join(QLatin1Char(' '));
@@ -83,7 +83,7 @@ QString ResolveProgram(const QString& FileName, int& error)
         return file.absoluteFilePath();
     }
     // Bare names are looked up on PATH, as a shell would, never in the current folder.
-    const QString found = QStandardPaths::findExecutable(FileName);
+    QString found = QStandardPaths::findExecutable(FileName);
     if (found.isEmpty())
         error = ENOENT;
     return found;
@@ -98,7 +98,10 @@ bool IsProgramFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(4);
-    return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!");
+    return head
+        == QByteArrayLiteral("\x7f"
+                             "ELF")
+        || head.startsWith("#!");
 }
 
 QString TrimLeft(const QString& s)
@@ -131,7 +134,7 @@ QString searchOneLevel(const QString& root, const QString& name)
         return QString();
     const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& folder : QStringList(QStringLiteral(".")) + folders) {
-        const QString found = executableIn(QDir(root).filePath(folder), name);
+        QString found = executableIn(QDir(root).filePath(folder), name);
         if (!found.isEmpty())
             return found;
     }

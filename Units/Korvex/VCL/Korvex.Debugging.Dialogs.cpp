@@ -2,10 +2,10 @@
 // The user-interface side of the debugging decision.
 #include "Korvex.Debugging.Dialogs.h"
 
-#include "Korvex.Prompts.h"
-#include "Korvex.VCL.h"
 #include "Application.h"
 #include "Forms.h"
+#include "Korvex.Prompts.h"
+#include "Korvex.VCL.h"
 
 namespace Korvex {
 
