@@ -269,6 +269,55 @@ private Q_SLOTS:
         closeWindowOf(old);
     }
 
+    // A release that is not what was signed: the user is told, nothing is started, and the
+    // installed program goes on running unchanged.
+    void tamperedReleaseChangesNothing_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::newRow("a changed byte in the download") << "byte";
+        QTest::newRow("an archive reaching out with \"..\"") << "dotdot";
+    }
+    void tamperedReleaseChangesNothing()
+    {
+        QFETCH(QString, tamper);
+        Run run;
+        QVERIFY(prepare(run, false));
+        const QString download = run.path(QStringLiteral("site/Download.asp"));
+        if (tamper == QLatin1String("byte")) {
+            QFile f(download);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2);
+            const char c = f.peek(1).at(0);
+            f.write(QByteArray(1, char(c ^ 1)));
+        } else {
+            // Signed as it is: the archive itself is the attack.
+            const QString zip = run.path(QStringLiteral("evil.zip"));
+            QVERIFY(
+                writeZip(zip, { { "quorrel", "x", 0100755 }, { "../../install/quorrel", "evil", 0100755 } }));
+            QProcess tool;
+            tool.start(QStringLiteral(QUORREL_RELEASE_TOOL),
+                { QStringLiteral("--key"), testKeyPath("test-signing-key.pem"), QStringLiteral("--id"), kId,
+                    QStringLiteral("--version"), QStringLiteral("1.1.0.0"), QStringLiteral("--file"), zip,
+                    QStringLiteral("--out"), run.path(QStringLiteral("site")) });
+            QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+        }
+        const QMap<QString, QByteArray> before = treeSnapshot(run.install());
+        auto p1 = launch(run);
+        QVERIFY(p1);
+        QVERIFY(acceptOffer(run));
+        QString box;
+        QVERIFY(QTest::qWaitFor([&] { return !(box = window(QStringLiteral("^Error$"))).isEmpty(); }, 30000));
+        m_x.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), box, QStringLiteral("key"),
+            QStringLiteral("Return") });
+        QTRY_VERIFY_WITH_TIMEOUT(window(QStringLiteral("^Error$")).isEmpty(), 10000);
+        QCOMPARE(p1->state(), QProcess::Running);
+        QCOMPARE(treeSnapshot(run.install()), before);
+        QVERIFY(!keptLog(run).contains(QStringLiteral("Terminating 1")));
+        QVERIFY(!window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png")).isEmpty());
+        p1->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 10000);
+    }
+
     // An installer that died half-way (here: the machine went down after two files): the next
     // start of the program puts the install back as it was before anything else, and runs.
     void nextStartUndoesADeadInstaller()
