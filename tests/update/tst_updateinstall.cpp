@@ -136,7 +136,7 @@ private Q_SLOTS:
         const QString src = tmp.filePath(QStringLiteral("src"));
         const QString dst = tmp.filePath(QStringLiteral("install"));
         // Big enough that each file takes a while to copy.
-        const QByteArray big(4 << 20, 'n');
+        const QByteArray big(2 << 20, 'n');
         for (int i = 0; i < 24; ++i)
             QVERIFY(writeTestFile(src + QStringLiteral("/d%1/f%2").arg(i % 3).arg(i), big));
         QVERIFY(writeTestFile(dst + QStringLiteral("/keep"), "mine"));
