@@ -6,6 +6,7 @@
 #include "Korvex.AutoUpdate.Build.h"
 #include "Korvex.AutoUpdate.Fetch.h"
 #include "Korvex.AutoUpdate.Install.h"
+#include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.DateUtils.h"
 #include "Korvex.FileFuncs.h"
@@ -22,11 +23,6 @@ namespace Korvex {
 namespace {
 
 const QString kSection = QStringLiteral("AutoUpdate");
-
-QString q(const QString& s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 QString dateTimeText(Platform::TDateTime t)
 {
@@ -80,7 +76,7 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     const QString id = GUIDText(ID);
     // The log's folder: see UpdateStartup.
     Updater::UpdateDir();
-    LOG(QStringLiteral("CheckUpdate(") + q(id) + QStringLiteral(")"));
+    LOG(QStringLiteral("CheckUpdate(") + Updater::Quoted(id) + QStringLiteral(")"));
     const QString base = BaseURL();
     if (base.isEmpty()) {
         LOG(QStringLiteral(
@@ -96,7 +92,7 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     const TFetchResult answer = Fetch(http, QUrl(address, QUrl::TolerantMode), limits);
     if (!answer.OK) {
         LOG(QStringLiteral("Exception ") + answer.ErrorClass + QStringLiteral(": ") + answer.ErrorMessage
-            + QStringLiteral(" when downloading ") + q(address));
+            + QStringLiteral(" when downloading ") + Updater::Quoted(address));
         return false;
     }
     if (answer.Body.isEmpty())
@@ -136,8 +132,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
         LOG(QStringLiteral("Unable to read ProductVersion field from FileInfo Element"));
     } else {
         CurrentVersion = GetFileInfo(ExeFile).ProductVersion;
-        LOG(QStringLiteral("LatestVersion = ") + q(LatestVersion) + QStringLiteral(", CurrentCersion=")
-            + q(CurrentVersion));
+        LOG(QStringLiteral("LatestVersion = ") + Updater::Quoted(LatestVersion)
+            + QStringLiteral(", CurrentCersion=") + Updater::Quoted(CurrentVersion));
         const long double V1 = VersionValue(LatestVersion);
         const long double V2 = VersionValue(CurrentVersion);
         CurrentVersion = QString::number(double(V2), 'f', 2).replace(QLatin1Char(','), QLatin1Char('.'));
@@ -150,7 +146,7 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
         const QString ignored
             = Force ? QString() : state.ReadString(kSection, QStringLiteral("IgnoreVersion"), QString());
         if (!ignored.isEmpty())
-            LOG(QStringLiteral("IgnoredVersion=") + q(ignored));
+            LOG(QStringLiteral("IgnoredVersion=") + Updater::Quoted(ignored));
         offer = offer && ignored != LatestVersion;
     }
 

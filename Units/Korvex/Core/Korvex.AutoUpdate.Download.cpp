@@ -7,6 +7,7 @@
 #include "Korvex.AutoUpdate.Fetch.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
+#include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.Unzip.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
@@ -26,17 +27,6 @@ namespace Korvex {
 
 namespace {
 
-QString q(const QString& s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString hexError(quint32 code)
-{
-    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
-        + ErrorMessage(code);
-}
-
 // The parameters this process was started with, for the installer and the new program. The
 // installer starts from the program's folder, so a relative name of an existing file (a
 // picture given as "photo.png") is made absolute, or it would name nothing there.
@@ -46,7 +36,7 @@ QString parameters()
     for (QString& arg : args)
         if (!arg.startsWith(QLatin1Char('-')) && QFileInfo(arg).isRelative() && QFileInfo::exists(arg))
             arg = QFileInfo(arg).absoluteFilePath();
-    // CommandLineText treats its first argument as the program's: an empty one is dropped again.
+    // CommandLineText's first argument is the program's place: a placeholder, cut off again.
     return Platform::CommandLineText(QStringList { QStringLiteral("x") } + args).mid(2);
 }
 
@@ -62,7 +52,8 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
     const TSignedUpdate& signedUpdate, TUpdateHost& host)
 {
     const QString id = GUIDText(ID);
-    LOG(QStringLiteral("Update(") + q(id) + QStringLiteral(",") + q(ExeFile) + QStringLiteral(")"));
+    LOG(QStringLiteral("Update(") + Updater::Quoted(id) + QStringLiteral(",") + Updater::Quoted(ExeFile)
+        + QStringLiteral(")"));
     const QString Dir = Updater::UpdateDir();
     if (Dir.trimmed().isEmpty())
         return TUpdateOutcome::Failed;
@@ -116,7 +107,7 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
         const QString Z = TPathStrHelper::NewExtension(D, QStringLiteral("ZIP"));
         if ((QFileInfo::exists(Z) && !QFile::remove(Z))
             || ::rename(QFile::encodeName(D).constData(), QFile::encodeName(Z).constData()) != 0) {
-            LOG(QStringLiteral("  Rename Failed: ") + hexError(quint32(errno)));
+            LOG(QStringLiteral("  Rename Failed: ") + Updater::HexError(quint32(errno)));
             return TUpdateOutcome::Failed;
         }
         LOG(QStringLiteral("UnZipping"));
@@ -147,8 +138,8 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
         announced.clear();
     }
     if (announced.isEmpty() || announced != NormalizedProductVersion(signedUpdate.ProductVersion)) {
-        LOG(QStringLiteral("The downloaded program announces version ") + q(announced)
-            + QStringLiteral(", not the signed ") + q(signedUpdate.ProductVersion));
+        LOG(QStringLiteral("The downloaded program announces version ") + Updater::Quoted(announced)
+            + QStringLiteral(", not the signed ") + Updater::Quoted(signedUpdate.ProductVersion));
         Updater::KillTree(Dir, true);
         return TUpdateOutcome::Failed;
     }
@@ -160,13 +151,13 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
     const QString CMD = parameters().trimmed() + QStringLiteral(" --AUTOUPDATE=")
         + QuotedFileName(ExeFile, false, true, false);
     QDir::setCurrent(QFileInfo(ExeFile).absolutePath());
-    LOG(QStringLiteral("Executing ") + q(D) + QLatin1Char(' ') + CMD);
+    LOG(QStringLiteral("Executing ") + Updater::Quoted(D) + QLatin1Char(' ') + CMD);
     // The installer waits until this process has ended before it touches a file.
     Updater::TFileLock handOver(Updater::kHandOverLock.arg(ProgName()));
     handOver.Acquire(0);
     quint32 error = 0;
     if (!Updater::StartProgram(D, CMD, &error)) {
-        LOG(QStringLiteral("  Failed: ") + hexError(error));
+        LOG(QStringLiteral("  Failed: ") + Updater::HexError(error));
         return TUpdateOutcome::Failed;
     }
     handOver.KeepUntilExit();

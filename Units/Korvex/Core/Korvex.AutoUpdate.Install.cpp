@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.Install.h"
 
+#include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.SysFuncs.h"
@@ -24,11 +25,6 @@
 namespace Korvex::Updater {
 
 namespace {
-
-QString q(const QString& s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 QString noSlash(QString dir)
 {
@@ -99,7 +95,7 @@ bool IsZipFile(const QString& fileName)
 bool DeleteSingleFile(const QString& fileName)
 {
     const bool ok = ::unlink(QFile::encodeName(fileName).constData()) == 0;
-    LOG(QStringLiteral("DEL ") + q(fileName) + QStringLiteral(": ")
+    LOG(QStringLiteral("DEL ") + Quoted(fileName) + QStringLiteral(": ")
         + (ok ? QStringLiteral("OK") : QStringLiteral("Failed")));
     return ok;
 }

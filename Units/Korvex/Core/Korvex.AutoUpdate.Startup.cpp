@@ -5,6 +5,7 @@
 #include "Korvex.AutoUpdate.Elevation.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
+#include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
@@ -25,17 +26,6 @@ namespace {
 constexpr int kHandOverWaitMs = 10000;
 constexpr int kInstallWaitMs = 30000;
 
-QString q(const QString& s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString hexError(quint32 code)
-{
-    return QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
-        + ErrorMessage(code);
-}
-
 QString folderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
@@ -52,13 +42,13 @@ void recoverInstall(const QString& dir)
         return;
     switch (TInstallJournal::Recover(journal)) {
     case TInstallJournal::TRecovery::Finished:
-        LOG(QStringLiteral("Unfinished update completed in ") + q(dir));
+        LOG(QStringLiteral("Unfinished update completed in ") + Updater::Quoted(dir));
         break;
     case TInstallJournal::TRecovery::RolledBack:
         LOG(QStringLiteral("Update rolled back"));
         break;
     case TInstallJournal::TRecovery::Failed:
-        LOG(QStringLiteral("Unable to roll back the update in ") + q(dir));
+        LOG(QStringLiteral("Unable to roll back the update in ") + Updater::Quoted(dir));
         break;
     case TInstallJournal::TRecovery::None:
         break;
@@ -73,14 +63,15 @@ void recoverInstall(const QString& dir)
     CMD = RemoveAutoUpdateSwitch(CMD, &found);
     if (found)
         LOG(QStringLiteral("AUTOUPDATE detected"));
-    LOG(QStringLiteral("Executing ") + q(target) + QStringLiteral(",") + q(CMD.trimmed()));
+    LOG(QStringLiteral("Executing ") + Updater::Quoted(target) + QStringLiteral(",")
+        + Updater::Quoted(CMD.trimmed()));
     bool OK = false;
     quint32 error = 0;
     const QString elevated = QStringLiteral(" --ELEVATED");
     if (CMD.contains(elevated)) {
         CMD.remove(CMD.indexOf(elevated), elevated.size());
         CMD = Updater::RemoveElevationSwitches(CMD);
-        LOG(QStringLiteral("Running ") + q(target) + QLatin1Char(' ') + CMD.trimmed()
+        LOG(QStringLiteral("Running ") + Updater::Quoted(target) + QLatin1Char(' ') + CMD.trimmed()
             + QStringLiteral(" as Unelevated"));
         try {
             OK = Updater::StartAsAskingUser(target, CMD.trimmed(), &error);
@@ -94,7 +85,7 @@ void recoverInstall(const QString& dir)
     if (OK)
         LOG(QStringLiteral("Terminating 2"));
     else if (error != 0)
-        LOG(QStringLiteral("Failed: ") + hexError(error));
+        LOG(QStringLiteral("Failed: ") + Updater::HexError(error));
     else
         LOG(QStringLiteral("Failed!"));
     std::exit(0);
@@ -124,8 +115,8 @@ void runStartup()
     Source = ExeFile;
     QString Target = C.ParamStr(QStringLiteral("AUTOUPDATE"), QString()).trimmed();
     TMP = Updater::UpdateDir() + QFileInfo(Source).fileName();
-    LOG(QStringLiteral("TMP=") + q(TMP) + QLatin1Char('\r') + QStringLiteral("Source=") + q(Source)
-        + QLatin1Char('\r') + QStringLiteral("Target=") + q(Target));
+    LOG(QStringLiteral("TMP=") + Updater::Quoted(TMP) + QLatin1Char('\r') + QStringLiteral("Source=")
+        + Updater::Quoted(Source) + QLatin1Char('\r') + QStringLiteral("Target=") + Updater::Quoted(Target));
 
     // A start after a machine died mid-way finds the installer's journal beside the program.
     recoverInstall(folderOf(ExeFile));
@@ -144,7 +135,7 @@ void runStartup()
     // The place is the one named, links resolved: a link swapped in later changes nothing.
     const QString targetDir = QFileInfo(folderOf(Target)).canonicalFilePath();
     if (targetDir.isEmpty()) {
-        LOG(QStringLiteral("No such folder: ") + q(folderOf(Target)));
+        LOG(QStringLiteral("No such folder: ") + Updater::Quoted(folderOf(Target)));
         return;
     }
     Target = targetDir + QLatin1Char('/') + QFileInfo(Target).fileName();
@@ -155,11 +146,11 @@ void runStartup()
 
     const bool elevated = C.Switch(QStringLiteral("ELEVATED"));
     if (elevated && !Updater::ElevatedRequestIsSound(targetDir, folderOf(TMP))) {
-        LOG(QStringLiteral("Refusing the elevated installation into ") + q(targetDir));
+        LOG(QStringLiteral("Refusing the elevated installation into ") + Updater::Quoted(targetDir));
         startInstalled(Target, CMD);
     }
     if (Updater::ProtectedDirectory(targetDir) && !IsRunningAsAdministrator() && !elevated) {
-        LOG(QStringLiteral("Executing ") + q(Source) + QLatin1Char(' ') + CMD
+        LOG(QStringLiteral("Executing ") + Updater::Quoted(Source) + QLatin1Char(' ') + CMD
             + QStringLiteral(" as administrator"));
         if (Updater::RestartElevated(Source, CMD))
             std::exit(0);
@@ -176,28 +167,28 @@ void runStartup()
         startInstalled(Target, CMD);
     }
     recoverInstall(targetDir);
-    LOG(QStringLiteral("Moving ") + q(folderOf(TMP)) + QStringLiteral(" -> ") + q(targetDir));
+    LOG(QStringLiteral("Moving ") + Updater::Quoted(folderOf(TMP)) + QStringLiteral(" -> ")
+        + Updater::Quoted(targetDir));
     TInstallJournal journal;
     bool moved = journal.Begin(TInstallJournal::PathFor(targetDir, ProgName()));
     if (!moved)
         Platform::SetLastError(quint32(errno));
     moved = moved && Updater::MoveFiles(folderOf(TMP), targetDir, journal);
     if (!moved) {
-        LOG(QStringLiteral("Move failed: ")
-            + QStringLiteral("%1").arg(Platform::GetLastError(), 8, 16, QLatin1Char('0')).toUpper()
-            + QLatin1Char(' ') + ErrorMessage(Platform::GetLastError()));
+        LOG(QStringLiteral("Move failed: ") + Updater::HexCode(Platform::GetLastError()) + QLatin1Char(' ')
+            + ErrorMessage(Platform::GetLastError()));
         if (journal.IsOpen() || QFileInfo::exists(TInstallJournal::PathFor(targetDir, ProgName()))) {
             if (journal.Rollback())
                 LOG(QStringLiteral("Update rolled back"));
             else
-                LOG(QStringLiteral("Unable to roll back the update in ") + q(targetDir));
+                LOG(QStringLiteral("Unable to roll back the update in ") + Updater::Quoted(targetDir));
         }
-        LOG(QStringLiteral("KILLTREE ") + q(folderOf(TMP)));
+        LOG(QStringLiteral("KILLTREE ") + Updater::Quoted(folderOf(TMP)));
         Updater::KillTree(folderOf(TMP), true);
         startInstalled(Target, CMD);
     }
     if (!journal.Commit())
-        LOG(QStringLiteral("Unable to remove the backups in ") + q(targetDir));
+        LOG(QStringLiteral("Unable to remove the backups in ") + Updater::Quoted(targetDir));
     startInstalled(Target, CMD);
 }
 
