@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's entry.
+#include "BatchMain.h"
+#include "BatchOptions.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
 #include "Application.h"
@@ -9,6 +11,12 @@
 int main(int argc, char** argv)
 {
     Korvex::startUnits(argc, argv);
+    // A batch run, --help and --version need no window and no display.
+    if (Quorrel::IsBatchCommandLine()) {
+        const int code = Quorrel::RunBatchMode(argc, argv);
+        Korvex::stopUnits();
+        return code;
+    }
     // Placing windows per monitor and bringing a window forward need X11 (XWayland serves it too).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
