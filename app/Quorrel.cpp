@@ -6,6 +6,8 @@
 #include "Main.h"
 #include "Application.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 int main(int argc, char** argv)
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
     {
         Platform::TApplication application(argc, argv);
         application.MainFormOnTaskBar = true;
+        // Task bars match the window to the menu entry by its name and show the program's icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.korvex.Quorrel"));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.korvex.Quorrel.svg")));
         application.CreateForm(MainForm);
         code = application.Run();
     }
