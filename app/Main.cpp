@@ -8,6 +8,7 @@
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "QuorrelVersion.h"
 #include "System.h"
 
@@ -100,6 +101,7 @@ TMainForm::TMainForm()
     createComponents();
     createMenus();
     wireEvents();
+    Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
     OnDestroy = [this] { FormDestroy(); };
     OnActivate = [this] { FormActivate(); };
@@ -305,6 +307,7 @@ void TMainForm::FormCreate()
     } else {
         Korvex::Load(*Master, startFile, false);
         SetSaveName(startFile);
+        Quorrel::DesktopIntegration::Of(*this)->pictureOpened(startFile);
         const QString stored
             = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString());
         Platform::TRect band;
@@ -346,6 +349,12 @@ void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool Primary
     // The program's own command line was handled at creation.
     if (!PrimaryInstance)
         LoadFile(CMD.ParamStr(1));
+    // A start from the desktop may name several pictures; the first is the one opened.
+    const QStringList files = Quorrel::FilesOfCommandLine(CMD);
+    const bool firstOpened = !files.isEmpty() && !Master->IEBitmap().IsEmpty()
+        && QFileInfo(SaveName()).absoluteFilePath() == QFileInfo(files.first()).absoluteFilePath();
+    if (files.size() > 1)
+        Quorrel::DesktopIntegration::Of(*this)->reportUnopened(files, firstOpened ? files.first() : QString());
 }
 
 void TMainForm::FormResize()

@@ -12,6 +12,7 @@
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "Menus.h"
 
 #include <QAction>
@@ -84,6 +85,7 @@ void TMainForm::OpenFileItemClick()
     Korvex::Load(*Master, name, false);
     INI().WriteString(kConfig, kMasterFile, name);
     SetSaveName(name);
+    Quorrel::DesktopIntegration::Of(*this)->pictureOpened(name);
 }
 
 void TMainForm::LoadFile(const QString& fileName)
@@ -95,6 +97,7 @@ void TMainForm::LoadFile(const QString& fileName)
     Master->Deselect();
     TImageEnViewHelper::Clear(*Selection, clNone);
     TImageEnViewHelper::Clear(*Final, clNone);
+    Quorrel::DesktopIntegration::Of(*this)->pictureOpened(fileName);
 }
 
 void TMainForm::SaveAsItemClick(QObject* sender)
@@ -128,6 +131,7 @@ void TMainForm::SaveAsItemClick(QObject* sender)
     }
     INI().WriteString(kConfig, kFinalName, TPathStrHelper::NameOnly(path));
     TIniHelper::WriteDirectory(INI(), kConfig, kSaveDir, TPathStrHelper::PathOnly(path));
+    Quorrel::DesktopIntegration::Of(*this)->pictureSaved(path);
 }
 
 void TMainForm::SaveItemClick()
@@ -180,6 +184,7 @@ void TMainForm::CopyImageToClipboard(QObject* sender)
 
 void TMainForm::CommitItemClick()
 {
+    Quorrel::DesktopIntegration::Of(*this)->commitStarting();
     Master->Assign(Final->IEBitmap());
     Master->Deselect();
 }

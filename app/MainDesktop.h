@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CommitHistory.h"
+#include "RecentPictures.h"
+#include "RecentlyUsed.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMimeData;
+class TMainForm;
+
+class QLabel;
+
+namespace Korvex {
+class TCommandLineParser;
+class TImageEnView;
+}
+
+namespace Quorrel {
+
+// What the window has as a desktop program beyond its design: Edit, "Undo" and "Redo" of
+// commits; File, "Open Recent" and the desktop's recently-used list; pictures dropped on the
+// window and the result dragged out of it; the hints in the empty views; and the word on the
+// files of a start that named several. One per window, its child.
+class DesktopIntegration : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopIntegration(TMainForm& form);
+
+    // The one of form (nullptr before Install).
+    static DesktopIntegration* Of(const TMainForm& form);
+    static void Install(TMainForm& form);
+
+    // Hooks of the file commands.
+    void pictureOpened(const QString& file);
+    void pictureSaved(const QString& file);
+    void commitStarting();
+
+    // Asks "Save your edits?" with Yes, No and Cancel when the result is unsaved; true when
+    // the picture may be replaced (saved, or the user chose No).
+    bool mayReplacePicture();
+    // Opens file in place of the picture (after mayReplacePicture). False when it is gone.
+    bool openPicture(const QString& file);
+    // A start or a drop named several files, of which opened (possibly empty) was opened:
+    // the user is told which were not.
+    void reportUnopened(const QStringList& files, const QString& opened);
+
+    CommitHistory& history() { return m_history; }
+    RecentPictures& recent() { return m_recent; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+    QMenu* recentMenu() const { return m_recentMenu; }
+
+    // The result as other programs take it when it is dragged out: a PNG file in a private
+    // folder that lives as long as the window, as its address, and the picture itself.
+    std::unique_ptr<QMimeData> resultMimeData();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createUndo();
+    void undo();
+    void redo();
+    void updateUndo();
+    void createRecent();
+    void fillRecentMenu();
+    void createHints();
+    void placeHint(Korvex::TImageEnView* view);
+    bool hintEvent(QObject* watched, QEvent* event);
+    bool dropEvent(QEvent* event);
+    bool dragOutEvent(QEvent* event);
+
+    TMainForm& m_form;
+    CommitHistory m_history;
+    RecentPictures m_recent;
+    RecentlyUsed m_recentlyUsed;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dragFolder;
+    QPoint m_dragStart;
+    bool m_dragArmed = false;
+};
+
+// The hint shown in view while it is empty, nullptr when it has none.
+QLabel* EmptyViewHint(const Korvex::TImageEnView* view);
+
+// The files a command line names (a start from the desktop may name several).
+QStringList FilesOfCommandLine(const Korvex::TCommandLineParser& commandLine);
+
+} // namespace Quorrel
