@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 
 namespace Quorrel {
 
@@ -114,7 +115,7 @@ bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_form)
         return dropEvent(event);
-    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+    if (event->type() == QEvent::ShortcutOverride && (watched == m_form.Scale || qobject_cast<QLineEdit*>(watched))) {
         if (!isUndoKey(static_cast<QKeyEvent*>(event)))
             return false;
         // Not taken by the Scale box's own text undo: the window's Undo and Redo get the keys.

@@ -24,6 +24,21 @@ void addHint(Korvex::TImageEnView* view, const QString& text)
                                        "border-radius: 6px; padding: 8px; }"));
 }
 
+// A cleared view holds a small, wholly transparent picture: nothing to see either.
+bool showsNothing(const Korvex::TImageEnView* view)
+{
+    const QImage& image = view->IEBitmap().Image();
+    if (image.isNull())
+        return true;
+    if (!image.hasAlphaChannel() || image.width() > 32 || image.height() > 32)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
 } // namespace
 
 QLabel* EmptyViewHint(const Korvex::TImageEnView* view)
@@ -45,14 +60,13 @@ void DesktopIntegration::placeHint(Korvex::TImageEnView* view)
     QLabel* hint = EmptyViewHint(view);
     if (!hint)
         return;
-    const bool empty = view->IEBitmap().IsEmpty();
+    const bool empty = showsNothing(view);
     if (hint->isVisibleTo(view) != empty)
         hint->setVisible(empty);
     if (!empty)
         return;
     const int width = std::max(40, std::min(view->width() - 16, 260));
-    hint->setFixedWidth(width);
-    hint->adjustSize();
+    hint->resize(width, hint->heightForWidth(width));
     hint->move((view->width() - hint->width()) / 2, (view->height() - hint->height()) / 2);
 }
 

@@ -60,6 +60,7 @@ void DesktopIntegration::createUndo()
     connect(m_redo, &QAction::triggered, this, &DesktopIntegration::redo);
     connect(&m_history, &CommitHistory::changed, this, &DesktopIntegration::updateUndo);
     // The Scale box's own text undo would otherwise take the keys while it has the focus.
+    m_form.Scale->installEventFilter(this);
     if (QLineEdit* text = m_form.Scale->findChild<QLineEdit*>())
         text->installEventFilter(this);
     updateUndo();
