@@ -1,9 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "BatchProgress.h"
 
+#include <QtGlobal>
+
+#include <atomic>
+
 namespace Quorrel {
 
 namespace {
+
+std::atomic<BatchProgress*> g_routed = nullptr;
+QtMessageHandler g_previous = nullptr;
+
+void routeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    BatchProgress* progress = g_routed.load();
+    if (progress && type != QtFatalMsg)
+        progress->note(message);
+    else if (g_previous)
+        g_previous(type, context, message);
+}
 
 void print(std::FILE* file, const QString& text)
 {
@@ -47,6 +63,26 @@ void BatchProgress::failed(const QString& picture, const QString& reason)
     clearStatus();
     print(m_err, QStringLiteral("quorrel: %1: %2\n").arg(picture, reason));
     drawStatus();
+}
+
+void BatchProgress::note(const QString& message)
+{
+    const std::lock_guard lock(m_mutex);
+    clearStatus();
+    print(m_err, message + QLatin1Char('\n'));
+    drawStatus();
+}
+
+BatchProgress::MessageRoute::MessageRoute(BatchProgress& progress)
+{
+    g_routed = &progress;
+    g_previous = qInstallMessageHandler(routeMessage);
+}
+
+BatchProgress::MessageRoute::~MessageRoute()
+{
+    qInstallMessageHandler(g_previous);
+    g_routed = nullptr;
 }
 
 int BatchProgress::finish()

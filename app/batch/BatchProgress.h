@@ -19,8 +19,20 @@ public:
     void started(const QString& picture);
     void written(const QString& picture, const QString& result);
     void failed(const QString& picture, const QString& reason);
+    // A message of a library on the way (a decoder's warning), on the standard error.
+    void note(const QString& message);
     // The closing summary. The exit status of the run: 0 when nothing failed, else 1.
     int finish();
+
+    // While it lives, Qt's messages go through note(), so that they do not break the status line.
+    class MessageRoute
+    {
+    public:
+        explicit MessageRoute(BatchProgress& progress);
+        ~MessageRoute();
+        MessageRoute(const MessageRoute&) = delete;
+        MessageRoute& operator=(const MessageRoute&) = delete;
+    };
 
 private:
     void clearStatus();

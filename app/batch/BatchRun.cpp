@@ -78,6 +78,7 @@ int BatchMain(const QStringList& arguments, std::FILE* out, std::FILE* err, bool
         return bsBadOptions;
     }
     BatchProgress progress(out, err, terminal, int(options->pictures.size()));
+    const BatchProgress::MessageRoute route(progress);
     return RunBatch(*options, progress);
 }
 
