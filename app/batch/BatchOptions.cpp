@@ -20,6 +20,11 @@ const QStringList kFlagSwitches = { QStringLiteral("OVERWRITE"), QStringLiteral(
     QStringLiteral("H"), QStringLiteral("VERSION") };
 // The diagnostic switches belong to the units' start-up and are read there.
 const QStringList kUnitSwitches = { QStringLiteral("DEBUG"), QStringLiteral("DEBUGLEVEL") };
+// Switches whose value may be the next argument.
+bool takesValue(const QString& name)
+{
+    return kValueSwitches.contains(name) || name == QLatin1String("DEBUGLEVEL");
+}
 
 bool isSwitch(const QString& argument)
 {
@@ -45,7 +50,7 @@ bool switchText(const QStringList& arguments, qsizetype& i, QString& text, QStri
     const qsizetype end = nameEnd(argument, begin);
     const QString name = argument.mid(begin, end - begin);
     QString rest = argument.mid(end);
-    if (rest.isEmpty() && kValueSwitches.contains(name.toUpper())) {
+    if (rest.isEmpty() && takesValue(name.toUpper())) {
         if (i + 1 >= arguments.size()) {
             error = QStringLiteral("--%1 needs a value").arg(name.toLower());
             return false;

@@ -51,6 +51,8 @@ private Q_SLOTS:
         QTest::newRow("a later switch wins")
             << QStringList { "--scale", "5", "--band", "1:2", "--scale", "7", "--format", ".JPG", "a.png" } << "1:2"
             << 7 << "" << "JPG" << false << one;
+        QTest::newRow("a diagnostic switch with its value")
+            << QStringList { "--debuglevel", "3", "--band", "1:2", "--scale", "5", "a.png" } << "1:2" << 5 << "" << "" << false << one;
         QTest::newRow("switched off") << QStringList { "--band", "1:2", "--scale", "5", "--overwrite-", "a.png" }
                                       << "1:2" << 5 << "" << "" << false << one;
         QTest::newRow("pictures between switches")
