@@ -349,12 +349,7 @@ void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool Primary
     // The program's own command line was handled at creation.
     if (!PrimaryInstance)
         LoadFile(CMD.ParamStr(1));
-    // A start from the desktop may name several pictures; the first is the one opened.
-    const QStringList files = Quorrel::FilesOfCommandLine(CMD);
-    const bool firstOpened = !files.isEmpty() && !Master->IEBitmap().IsEmpty()
-        && QFileInfo(SaveName()).absoluteFilePath() == QFileInfo(files.first()).absoluteFilePath();
-    if (files.size() > 1)
-        Quorrel::DesktopIntegration::Of(*this)->reportUnopened(files, firstOpened ? files.first() : QString());
+    Quorrel::DesktopIntegration::Of(*this)->commandLineHandled(CMD);
 }
 
 void TMainForm::FormResize()

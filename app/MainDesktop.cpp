@@ -127,12 +127,17 @@ bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event)
     return hintEvent(watched, event);
 }
 
-QStringList FilesOfCommandLine(const Korvex::TCommandLineParser& commandLine)
+void DesktopIntegration::commandLineHandled(const Korvex::TCommandLineParser& commandLine)
 {
+    if (commandLine.ParamCount() < 2)
+        return;
     QStringList files;
     for (int i = 1; i <= commandLine.ParamCount(); ++i)
         files.append(commandLine.ParamStr(i));
-    return files;
+    // The first file is the one the window opens, when it could be read.
+    const bool firstOpened = !m_form.Master->IEBitmap().IsEmpty()
+        && QFileInfo(m_form.SaveName()).absoluteFilePath() == QFileInfo(files.first()).absoluteFilePath();
+    reportUnopened(files, firstOpened ? files.first() : QString());
 }
 
 } // namespace Quorrel

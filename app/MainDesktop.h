@@ -50,6 +50,9 @@ public:
     bool mayReplacePicture();
     // Opens file in place of the picture (after mayReplacePicture). False when it is gone.
     bool openPicture(const QString& file);
+    // After a start's command line was handled: when it named several files (a start from the
+    // desktop), the user is told which were not opened.
+    void commandLineHandled(const Korvex::TCommandLineParser& commandLine);
     // A start or a drop named several files, of which opened (possibly empty) was opened:
     // the user is told which were not.
     void reportUnopened(const QStringList& files, const QString& opened);
@@ -93,8 +96,5 @@ private:
 
 // The hint shown in view while it is empty, nullptr when it has none.
 QLabel* EmptyViewHint(const Korvex::TImageEnView* view);
-
-// The files a command line names (a start from the desktop may name several).
-QStringList FilesOfCommandLine(const Korvex::TCommandLineParser& commandLine);
 
 } // namespace Quorrel
