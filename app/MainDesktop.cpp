@@ -75,7 +75,8 @@ bool DesktopIntegration::mayReplacePicture()
 bool DesktopIntegration::openPicture(const QString& file)
 {
     if (!QFileInfo(file).isFile()) {
-        Korvex::MsgDlg(QStringLiteral("\"%1\" no longer exists.").arg(file), Korvex::mtError, { Korvex::mbOK }, 0);
+        Korvex::MsgDlg(
+            QStringLiteral("\"%1\" no longer exists.").arg(file), Korvex::mtError, { Korvex::mbOK }, 0);
         return false;
     }
     m_form.LoadFile(file);
@@ -115,7 +116,8 @@ bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_form)
         return dropEvent(event);
-    if (event->type() == QEvent::ShortcutOverride && (watched == m_form.Scale || qobject_cast<QLineEdit*>(watched))) {
+    if (event->type() == QEvent::ShortcutOverride
+        && (watched == m_form.Scale || qobject_cast<QLineEdit*>(watched))) {
         if (!isUndoKey(static_cast<QKeyEvent*>(event)))
             return false;
         // Not taken by the Scale box's own text undo: the window's Undo and Redo get the keys.

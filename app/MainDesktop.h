@@ -21,7 +21,7 @@ class QLabel;
 namespace Korvex {
 class TCommandLineParser;
 class TImageEnView;
-}
+} // namespace Korvex
 
 namespace Quorrel {
 

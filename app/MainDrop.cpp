@@ -38,7 +38,8 @@ QStringList localFiles(const QMimeData* data)
 bool isPicture(const QString& file)
 {
     using namespace Korvex;
-    return QFileInfo(file).isFile() && TExtStrHelper::IsImageType(TNameStrHelper::Extension(TPathStrHelper::NameOnly(file)));
+    return QFileInfo(file).isFile()
+        && TExtStrHelper::IsImageType(TNameStrHelper::Extension(TPathStrHelper::NameOnly(file)));
 }
 
 QString firstPicture(const QStringList& files)
@@ -94,10 +95,11 @@ std::unique_ptr<QMimeData> DesktopIntegration::resultMimeData()
         return data;
     data->setImageData(result);
     if (!m_dragFolder)
-        m_dragFolder = std::make_unique<QTemporaryDir>(Platform::RuntimeDir() + QStringLiteral("/drag-XXXXXX"));
-    const QString base = m_form.SaveName().trimmed().isEmpty() ? QStringLiteral("Final")
-                                                               : QFileInfo(m_form.SaveName()).completeBaseName()
-            + QStringLiteral("-stretched");
+        m_dragFolder
+            = std::make_unique<QTemporaryDir>(Platform::RuntimeDir() + QStringLiteral("/drag-XXXXXX"));
+    const QString base = m_form.SaveName().trimmed().isEmpty()
+        ? QStringLiteral("Final")
+        : QFileInfo(m_form.SaveName()).completeBaseName() + QStringLiteral("-stretched");
     const QString file = m_dragFolder->filePath(base + QStringLiteral(".png"));
     try {
         if (!m_dragFolder->isValid())
@@ -125,13 +127,15 @@ bool DesktopIntegration::dragOutEvent(QEvent* event)
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_dragArmed || !(mouse->buttons() & Qt::LeftButton)
-            || (mouse->position().toPoint() - m_dragStart).manhattanLength() < QApplication::startDragDistance())
+            || (mouse->position().toPoint() - m_dragStart).manhattanLength()
+                < QApplication::startDragDistance())
             return false;
         m_dragArmed = false;
         auto* drag = new QDrag(m_form.Final);
         drag->setMimeData(resultMimeData().release());
         const QImage result = m_form.Final->IEBitmap().Image();
-        drag->setPixmap(QPixmap::fromImage(result.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        drag->setPixmap(
+            QPixmap::fromImage(result.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         drag->exec(Qt::CopyAction);
         return true;
     }

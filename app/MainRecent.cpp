@@ -26,10 +26,11 @@ void DesktopIntegration::fillRecentMenu()
     for (const QString& file : m_recent.files()) {
         // A picture that was moved or deleted since stays listed, greyed, until it is back.
         const QFileInfo info(file);
-        const QString text = QStringLiteral("&%1  %2  (%3)")
-                                 .arg(++number % 10)
-                                 .arg(info.fileName().replace(QLatin1Char('&'), QLatin1String("&&")),
-                                     QDir::toNativeSeparators(info.path()).replace(QLatin1Char('&'), QLatin1String("&&")));
+        const QString text
+            = QStringLiteral("&%1  %2  (%3)")
+                  .arg(++number % 10)
+                  .arg(info.fileName().replace(QLatin1Char('&'), QLatin1String("&&")),
+                      QDir::toNativeSeparators(info.path()).replace(QLatin1Char('&'), QLatin1String("&&")));
         QAction* item = m_recentMenu->addAction(text);
         item->setEnabled(info.isFile());
         item->setData(file);

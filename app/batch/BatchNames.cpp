@@ -22,7 +22,7 @@ QString extensionFor(const BatchOptions& options, const QString& picture, int de
 {
     if (!options.format.isEmpty())
         return options.format;
-    const QString own = QFileInfo(picture).suffix();
+    QString own = QFileInfo(picture).suffix();
     if (writerOf(own))
         return own;
     const TCodecFormat* decoded = Platform::CodecOfFileType(decodedFileType);

@@ -16,8 +16,8 @@ namespace {
 // Switches that take a value, and on/off switches, as the grammar stores their names.
 const QStringList kValueSwitches = { QStringLiteral("BAND"), QStringLiteral("SCALE"),
     QStringLiteral("OUTPUT"), QStringLiteral("FORMAT"), QStringLiteral("JOBS") };
-const QStringList kFlagSwitches = { QStringLiteral("OVERWRITE"), QStringLiteral("HELP"),
-    QStringLiteral("H"), QStringLiteral("VERSION") };
+const QStringList kFlagSwitches
+    = { QStringLiteral("OVERWRITE"), QStringLiteral("HELP"), QStringLiteral("H"), QStringLiteral("VERSION") };
 // The diagnostic switches belong to the units' start-up and are read there.
 const QStringList kUnitSwitches = { QStringLiteral("DEBUG"), QStringLiteral("DEBUGLEVEL") };
 // Switches whose value may be the next argument.
@@ -28,8 +28,7 @@ bool takesValue(const QString& name)
 
 bool isSwitch(const QString& argument)
 {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
-        && argument != QLatin1String("--");
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("--");
 }
 
 // Where a switch argument's name ends: at its value or flag.
@@ -162,7 +161,8 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
 
     const Korvex::TCommandLineParser parser(text);
     for (const QString& name : parser.Switches() + parser.Params()) {
-        if (!kValueSwitches.contains(name) && !kFlagSwitches.contains(name) && !kUnitSwitches.contains(name)) {
+        if (!kValueSwitches.contains(name) && !kFlagSwitches.contains(name)
+            && !kUnitSwitches.contains(name)) {
             error = QStringLiteral("unknown option --%1").arg(name.toLower());
             return std::nullopt;
         }
@@ -173,9 +173,8 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
         return options;
     options.overwrite = parser.Switch(QStringLiteral("OVERWRITE"));
 
-    const auto value = [&parser](const char* name) {
-        return parser.ParamStr(QLatin1String(name), QString(), QString());
-    };
+    const auto value
+        = [&parser](const char* name) { return parser.ParamStr(QLatin1String(name), QString(), QString()); };
     if (value("BAND").isEmpty() || value("SCALE").isEmpty()) {
         error = QStringLiteral("a batch run needs both --band TOP:BOTTOM and --scale N");
         return std::nullopt;
@@ -184,7 +183,8 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
         || !readNumber(QStringLiteral("scale"), value("SCALE"), 1, 300, options.scale, error))
         return std::nullopt;
     options.jobs = std::clamp(QThread::idealThreadCount(), 1, 4);
-    if (!value("JOBS").isEmpty() && !readNumber(QStringLiteral("jobs"), value("JOBS"), 1, 64, options.jobs, error))
+    if (!value("JOBS").isEmpty()
+        && !readNumber(QStringLiteral("jobs"), value("JOBS"), 1, 64, options.jobs, error))
         return std::nullopt;
     options.format = value("FORMAT");
     if (options.format.startsWith(QLatin1Char('.')))

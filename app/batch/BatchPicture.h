@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BatchOptions.h"
 #include "BandStretch.h"
+#include "BatchOptions.h"
 
 #include <QSet>
 #include <QString>

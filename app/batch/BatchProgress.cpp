@@ -93,7 +93,8 @@ int BatchProgress::finish()
     if (m_failed == 0)
         print(m_err, QStringLiteral("%1 of %2 pictures written\n").arg(written).arg(m_total));
     else
-        print(m_err, QStringLiteral("%1 of %2 pictures written, %3 failed\n").arg(written).arg(m_total).arg(m_failed));
+        print(m_err,
+            QStringLiteral("%1 of %2 pictures written, %3 failed\n").arg(written).arg(m_total).arg(m_failed));
     return m_failed == 0 ? 0 : 1;
 }
 
@@ -108,10 +109,11 @@ void BatchProgress::drawStatus()
     if (!m_terminal)
         return;
     const int width = QString::number(m_total).size();
-    print(m_err, QStringLiteral("\r\x1b[K[%1/%2] %3")
-                     .arg(m_done, width)
-                     .arg(m_total)
-                     .arg(m_done < m_total ? m_current : QStringLiteral("done")));
+    print(m_err,
+        QStringLiteral("\r\x1b[K[%1/%2] %3")
+            .arg(m_done, width)
+            .arg(m_total)
+            .arg(m_done < m_total ? m_current : QStringLiteral("done")));
 }
 
 } // namespace Quorrel

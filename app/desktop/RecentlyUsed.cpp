@@ -29,8 +29,10 @@ QDomDocument emptyList()
         QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(QStringLiteral("xbel"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    root.setAttribute(QStringLiteral("xmlns:bookmark"), QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks"));
-    root.setAttribute(QStringLiteral("xmlns:mime"), QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    root.setAttribute(QStringLiteral("xmlns:bookmark"),
+        QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks"));
+    root.setAttribute(QStringLiteral("xmlns:mime"),
+        QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
     document.appendChild(root);
     return document;
 }
@@ -44,30 +46,33 @@ QDomElement child(QDomElement parent, const QString& tag)
 }
 
 // The bookmark's metadata block of the freedesktop owner, made when missing.
-QDomElement metadata(QDomElement bookmark)
+QDomElement metadata(const QDomElement& bookmark)
 {
     QDomElement info = child(bookmark, QStringLiteral("info"));
     for (QDomElement m = info.firstChildElement(QStringLiteral("metadata")); !m.isNull();
          m = m.nextSiblingElement(QStringLiteral("metadata")))
         if (m.attribute(QStringLiteral("owner")) == QLatin1String("http://freedesktop.org"))
             return m;
-    QDomElement m = info.appendChild(bookmark.ownerDocument().createElement(QStringLiteral("metadata"))).toElement();
+    QDomElement m
+        = info.appendChild(bookmark.ownerDocument().createElement(QStringLiteral("metadata"))).toElement();
     m.setAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
     return m;
 }
 
-void noteApplication(QDomElement meta, const QString& now)
+void noteApplication(const QDomElement& meta, const QString& now)
 {
     QDomElement applications = child(meta, QStringLiteral("bookmark:applications"));
-    for (QDomElement app = applications.firstChildElement(QStringLiteral("bookmark:application")); !app.isNull();
-         app = app.nextSiblingElement(QStringLiteral("bookmark:application"))) {
+    for (QDomElement app = applications.firstChildElement(QStringLiteral("bookmark:application"));
+         !app.isNull(); app = app.nextSiblingElement(QStringLiteral("bookmark:application"))) {
         if (app.attribute(QStringLiteral("name")) == kAppName) {
             app.setAttribute(QStringLiteral("modified"), now);
             app.setAttribute(QStringLiteral("count"), app.attribute(QStringLiteral("count")).toInt() + 1);
             return;
         }
     }
-    QDomElement app = applications.appendChild(meta.ownerDocument().createElement(QStringLiteral("bookmark:application"))).toElement();
+    QDomElement app
+        = applications.appendChild(meta.ownerDocument().createElement(QStringLiteral("bookmark:application")))
+              .toElement();
     app.setAttribute(QStringLiteral("name"), kAppName);
     app.setAttribute(QStringLiteral("exec"), kAppExec);
     app.setAttribute(QStringLiteral("modified"), now);
@@ -78,7 +83,7 @@ void noteApplication(QDomElement meta, const QString& now)
 
 RecentlyUsed::RecentlyUsed()
     : m_file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-          + QStringLiteral("/recently-used.xbel"))
+        + QStringLiteral("/recently-used.xbel"))
 {
 }
 

@@ -29,35 +29,44 @@ private Q_SLOTS:
 
         const QStringList one { QStringLiteral("a.png") };
         QTest::newRow("values as next arguments")
-            << QStringList { "--band", "10:20", "--scale", "150", "a.png" } << "10:20" << 150 << "" << "" << false << one;
+            << QStringList { "--band", "10:20", "--scale", "150", "a.png" } << "10:20" << 150 << ""
+            << "" << false << one;
         QTest::newRow("values after = and :")
-            << QStringList { "--band=10:20", "--scale:90", "a.png" } << "10:20" << 90 << "" << "" << false << one;
+            << QStringList { "--band=10:20", "--scale:90", "a.png" } << "10:20" << 90 << ""
+            << "" << false << one;
         QTest::newRow("one dash, any case")
-            << QStringList { "-BAND", "0:200", "-Scale=300", "-OverWrite", "a.png" } << "0:200" << 300 << "" << ""
-            << true << one;
-        QTest::newRow("percentages") << QStringList { "--band", "25%:60%", "--scale", "50", "a.png" } << "50:120" << 50
-                                     << "" << "" << false << one;
-        QTest::newRow("rows and a percentage") << QStringList { "--band", "10:12.5%", "--scale", "50", "a.png" }
-                                               << "10:25" << 50 << "" << "" << false << one;
+            << QStringList { "-BAND", "0:200", "-Scale=300", "-OverWrite", "a.png" } << "0:200" << 300 << ""
+            << "" << true << one;
+        QTest::newRow("percentages") << QStringList { "--band", "25%:60%", "--scale", "50", "a.png" }
+                                     << "50:120" << 50 << ""
+                                     << "" << false << one;
+        QTest::newRow("rows and a percentage")
+            << QStringList { "--band", "10:12.5%", "--scale", "50", "a.png" } << "10:25" << 50 << ""
+            << "" << false << one;
         QTest::newRow("blanks in values and names")
-            << QStringList { "--output", "my out/", "--band", "1:2", "--scale", "5", "my picture.png" } << "1:2" << 5
-            << "my out/" << "" << false << QStringList { "my picture.png" };
+            << QStringList { "--output", "my out/", "--band", "1:2", "--scale", "5", "my picture.png" }
+            << "1:2" << 5 << "my out/"
+            << "" << false << QStringList { "my picture.png" };
         QTest::newRow("a name with double quotes and a colon")
-            << QStringList { "--band", "1:2", "--scale", "5", "say \"hi\":now.png" } << "1:2" << 5 << "" << "" << false
-            << QStringList { "say \"hi\":now.png" };
+            << QStringList { "--band", "1:2", "--scale", "5", "say \"hi\":now.png" } << "1:2" << 5 << ""
+            << "" << false << QStringList { "say \"hi\":now.png" };
         QTest::newRow("-- ends the switches")
-            << QStringList { "--band", "1:2", "--scale", "5", "--", "-x.png", "--scale" } << "1:2" << 5 << "" << ""
-            << false << QStringList { "-x.png", "--scale" };
+            << QStringList { "--band", "1:2", "--scale", "5", "--", "-x.png", "--scale" } << "1:2" << 5 << ""
+            << "" << false << QStringList { "-x.png", "--scale" };
         QTest::newRow("a later switch wins")
-            << QStringList { "--scale", "5", "--band", "1:2", "--scale", "7", "--format", ".JPG", "a.png" } << "1:2"
-            << 7 << "" << "JPG" << false << one;
+            << QStringList { "--scale", "5", "--band", "1:2", "--scale", "7", "--format", ".JPG", "a.png" }
+            << "1:2" << 7 << ""
+            << "JPG" << false << one;
         QTest::newRow("a diagnostic switch with its value")
-            << QStringList { "--debuglevel", "3", "--band", "1:2", "--scale", "5", "a.png" } << "1:2" << 5 << "" << "" << false << one;
-        QTest::newRow("switched off") << QStringList { "--band", "1:2", "--scale", "5", "--overwrite-", "a.png" }
-                                      << "1:2" << 5 << "" << "" << false << one;
+            << QStringList { "--debuglevel", "3", "--band", "1:2", "--scale", "5", "a.png" } << "1:2" << 5
+            << ""
+            << "" << false << one;
+        QTest::newRow("switched off")
+            << QStringList { "--band", "1:2", "--scale", "5", "--overwrite-", "a.png" } << "1:2" << 5 << ""
+            << "" << false << one;
         QTest::newRow("pictures between switches")
-            << QStringList { "b.jpg", "--band", "1:2", "c.tif", "--scale", "5", "a.png" } << "1:2" << 5 << "" << ""
-            << false << QStringList { "b.jpg", "c.tif", "a.png" };
+            << QStringList { "b.jpg", "--band", "1:2", "c.tif", "--scale", "5", "a.png" } << "1:2" << 5 << ""
+            << "" << false << QStringList { "b.jpg", "c.tif", "a.png" };
     }
 
     void readsSwitches()
@@ -87,26 +96,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("no scale") << QStringList { "--band", "1:2", "a.png" } << "needs both";
         QTest::newRow("no band") << QStringList { "--scale", "50", "a.png" } << "needs both";
-        QTest::newRow("a value missing at the end") << QStringList { "a.png", "--scale", "50", "--band" } << "needs a value";
+        QTest::newRow("a value missing at the end")
+            << QStringList { "a.png", "--scale", "50", "--band" } << "needs a value";
         QTest::newRow("no picture") << QStringList { "--band", "1:2", "--scale", "50" } << "no picture";
-        QTest::newRow("unknown switch") << QStringList { "--band", "1:2", "--scale", "5", "--bnad", "a.png" }
-                                        << "unknown option --bnad";
+        QTest::newRow("unknown switch")
+            << QStringList { "--band", "1:2", "--scale", "5", "--bnad", "a.png" } << "unknown option --bnad";
         QTest::newRow("scale 0") << QStringList { "--band", "1:2", "--scale", "0", "a.png" } << "--scale";
         QTest::newRow("scale 301") << QStringList { "--band", "1:2", "--scale", "301", "a.png" } << "--scale";
-        QTest::newRow("scale not a number") << QStringList { "--band", "1:2", "--scale", "lots", "a.png" } << "--scale";
-        QTest::newRow("band without colon") << QStringList { "--band", "12", "--scale", "5", "a.png" } << "TOP:BOTTOM";
-        QTest::newRow("band of three edges") << QStringList { "--band", "1:2:3", "--scale", "5", "a.png" } << "TOP:BOTTOM";
-        QTest::newRow("negative row") << QStringList { "--band=-1:20", "--scale", "5", "a.png" } << "TOP:BOTTOM";
-        QTest::newRow("percentage past 100") << QStringList { "--band", "10%:120%", "--scale", "5", "a.png" } << "TOP:BOTTOM";
-        QTest::newRow("upside down") << QStringList { "--band", "20:10", "--scale", "5", "a.png" } << "holds no row";
-        QTest::newRow("empty band") << QStringList { "--band", "30%:30%", "--scale", "5", "a.png" } << "holds no row";
-        QTest::newRow("format without writer") << QStringList { "--band", "1:2", "--scale", "5", "--format", "avi", "a.png" }
-                                               << "cannot write";
-        QTest::newRow("unknown format") << QStringList { "--band", "1:2", "--scale", "5", "--format", "doc", "a.png" }
-                                        << "cannot write";
-        QTest::newRow("jobs 0") << QStringList { "--band", "1:2", "--scale", "5", "--jobs", "0", "a.png" } << "--jobs";
-        QTest::newRow("quote in a value") << QStringList { "--band", "1:2", "--scale", "5", "--output", "a\"b", "a.png" }
-                                          << "double quote";
+        QTest::newRow("scale not a number")
+            << QStringList { "--band", "1:2", "--scale", "lots", "a.png" } << "--scale";
+        QTest::newRow("band without colon")
+            << QStringList { "--band", "12", "--scale", "5", "a.png" } << "TOP:BOTTOM";
+        QTest::newRow("band of three edges")
+            << QStringList { "--band", "1:2:3", "--scale", "5", "a.png" } << "TOP:BOTTOM";
+        QTest::newRow("negative row")
+            << QStringList { "--band=-1:20", "--scale", "5", "a.png" } << "TOP:BOTTOM";
+        QTest::newRow("percentage past 100")
+            << QStringList { "--band", "10%:120%", "--scale", "5", "a.png" } << "TOP:BOTTOM";
+        QTest::newRow("upside down") << QStringList { "--band", "20:10", "--scale", "5", "a.png" }
+                                     << "holds no row";
+        QTest::newRow("empty band") << QStringList { "--band", "30%:30%", "--scale", "5", "a.png" }
+                                    << "holds no row";
+        QTest::newRow("format without writer")
+            << QStringList { "--band", "1:2", "--scale", "5", "--format", "avi", "a.png" } << "cannot write";
+        QTest::newRow("unknown format")
+            << QStringList { "--band", "1:2", "--scale", "5", "--format", "doc", "a.png" } << "cannot write";
+        QTest::newRow("jobs 0") << QStringList { "--band", "1:2", "--scale", "5", "--jobs", "0", "a.png" }
+                                << "--jobs";
+        QTest::newRow("quote in a value")
+            << QStringList { "--band", "1:2", "--scale", "5", "--output", "a\"b", "a.png" } << "double quote";
     }
 
     void refusesNonsense()
@@ -150,24 +168,35 @@ private Q_SLOTS:
 
         using namespace Platform;
         const QStringList tower { QStringLiteral("pics/Tower.JPG") };
-        QTest::newRow("beside, own format") << "" << "" << tower << int(ioJPEG) << "pics/Tower-stretched.JPG" << int(ioJPEG);
-        QTest::newRow("beside, other format") << "" << "webp" << tower << int(ioJPEG) << "pics/Tower-stretched.webp"
-                                              << int(ioWebP);
+        QTest::newRow("beside, own format")
+            << ""
+            << "" << tower << int(ioJPEG) << "pics/Tower-stretched.JPG" << int(ioJPEG);
+        QTest::newRow("beside, other format")
+            << ""
+            << "webp" << tower << int(ioJPEG) << "pics/Tower-stretched.webp" << int(ioWebP);
         QTest::newRow("read-only format written as PNG")
-            << "" << "" << QStringList { "scan.dcm" } << int(ioDICOM) << "scan-stretched.png" << int(ioPNG);
+            << ""
+            << "" << QStringList { "scan.dcm" } << int(ioDICOM) << "scan-stretched.png" << int(ioPNG);
         QTest::newRow("no extension: the format read")
-            << "" << "" << QStringList { "photo" } << int(ioJPEG) << "photo-stretched.jpg" << int(ioJPEG);
-        QTest::newRow("dots in the name") << "" << "" << QStringList { "a.b.c.png" } << int(ioPNG) << "a.b.c-stretched.png"
-                                          << int(ioPNG);
-        QTest::newRow("into a folder keeps the name") << "<out>/" << "" << tower << int(ioJPEG) << "<out>/Tower.JPG"
-                                                      << int(ioJPEG);
-        QTest::newRow("several pictures: a folder") << "<out>" << "tif" << (tower + QStringList { "b.png" }) << int(ioJPEG)
-                                                    << "<out>/Tower.tif" << int(ioTIFF);
-        QTest::newRow("one file") << "<out>/r.bmp" << "" << tower << int(ioJPEG) << "<out>/r.bmp" << int(ioBMP);
-        QTest::newRow("one file, --format agreeing") << "<out>/r.jpeg" << "jpg" << tower << int(ioJPEG) << "<out>/r.jpeg"
-                                                     << int(ioJPEG);
-        QTest::newRow("one file without extension, --format") << "<out>/r" << "png" << tower << int(ioJPEG) << "<out>/r"
-                                                              << int(ioPNG);
+            << ""
+            << "" << QStringList { "photo" } << int(ioJPEG) << "photo-stretched.jpg" << int(ioJPEG);
+        QTest::newRow("dots in the name")
+            << ""
+            << "" << QStringList { "a.b.c.png" } << int(ioPNG) << "a.b.c-stretched.png" << int(ioPNG);
+        QTest::newRow("into a folder keeps the name")
+            << "<out>/"
+            << "" << tower << int(ioJPEG) << "<out>/Tower.JPG" << int(ioJPEG);
+        QTest::newRow("several pictures: a folder")
+            << "<out>"
+            << "tif" << (tower + QStringList { "b.png" }) << int(ioJPEG) << "<out>/Tower.tif" << int(ioTIFF);
+        QTest::newRow("one file") << "<out>/r.bmp"
+                                  << "" << tower << int(ioJPEG) << "<out>/r.bmp" << int(ioBMP);
+        QTest::newRow("one file, --format agreeing")
+            << "<out>/r.jpeg"
+            << "jpg" << tower << int(ioJPEG) << "<out>/r.jpeg" << int(ioJPEG);
+        QTest::newRow("one file without extension, --format")
+            << "<out>/r"
+            << "png" << tower << int(ioJPEG) << "<out>/r" << int(ioPNG);
     }
 
     void namesResults()
@@ -196,10 +225,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("pictures");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("several into a file") << "<file>" << "" << 2 << "need a folder";
-        QTest::newRow("no format for one file") << "<out>/r.xyz" << "" << 1 << "names no format";
-        QTest::newRow("read-only extension") << "<out>/r.dcm" << "" << 1 << "names no format";
-        QTest::newRow("extension and --format differ") << "<out>/r.png" << "jpg" << 1 << "different formats";
+        QTest::newRow("several into a file") << "<file>"
+                                             << "" << 2 << "need a folder";
+        QTest::newRow("no format for one file") << "<out>/r.xyz"
+                                                << "" << 1 << "names no format";
+        QTest::newRow("read-only extension") << "<out>/r.dcm"
+                                             << "" << 1 << "names no format";
+        QTest::newRow("extension and --format differ") << "<out>/r.png"
+                                                       << "jpg" << 1 << "different formats";
     }
 
     void refusesOutputs()

@@ -108,7 +108,8 @@ class TestBatchRun : public QObject
     QImage expectedAsWritten(const QString& source, int top, int bottom, int scale, int fileType)
     {
         const QImage result = expected(source, top, bottom, scale);
-        const QString reference = path(QStringLiteral("reference.%1").arg(Platform::CodecOfFileType(fileType)->extensions.first()));
+        const QString reference = path(
+            QStringLiteral("reference.%1").arg(Platform::CodecOfFileType(fileType)->extensions.first()));
         Platform::EncodePicture(result, reference, fileType);
         const QImage written = decodeFile(reference);
         QFile::remove(reference);
@@ -123,7 +124,8 @@ private Q_SLOTS:
         const QImage picture = pattern(64, 80);
         for (const char* name : { "a.png", "b.jpg", "c.bmp", "d.tif", "e.webp", "f.ppm", "g.gif" }) {
             const QString file = path(QStringLiteral("pics/") + QLatin1String(name));
-            Platform::EncodePicture(picture, file, Platform::CodecOfExtension(Platform::ExtensionOf(file))->fileType);
+            Platform::EncodePicture(
+                picture, file, Platform::CodecOfExtension(Platform::ExtensionOf(file))->fileType);
         }
         // Broken ones: cut short, empty, text with a picture's name, and a folder.
         QFile png(path(QStringLiteral("pics/a.png")));
@@ -160,8 +162,10 @@ private Q_SLOTS:
             ran = true;
             QCOMPARE(run.status, 1);
             for (const QString& name : bad)
-                QVERIFY2(run.err.contains(QStringLiteral("quorrel: pics/%1: ").arg(name)), qPrintable(run.err));
-            QVERIFY2(run.err.contains(QStringLiteral("7 of 12 pictures written, 5 failed")), qPrintable(run.err));
+                QVERIFY2(
+                    run.err.contains(QStringLiteral("quorrel: pics/%1: ").arg(name)), qPrintable(run.err));
+            QVERIFY2(
+                run.err.contains(QStringLiteral("7 of 12 pictures written, 5 failed")), qPrintable(run.err));
             QVERIFY(!QFile::exists(path(QStringLiteral("pics/cut-stretched.png"))));
         }
         QFETCH(QString, picture);
@@ -175,20 +179,24 @@ private Q_SLOTS:
         const QImage written = decodeFile(path(result), &fileType);
         QCOMPARE(written.size(), QSize(64, 80 + 15)); // 30 rows at 150 percent: 45
         QCOMPARE(fileType, Platform::CodecOfExtension(ext)->fileType);
-        const QImage want = lossless ? expected(source, 20, 50, 150) : expectedAsWritten(source, 20, 50, 150, fileType);
+        const QImage want
+            = lossless ? expected(source, 20, 50, 150) : expectedAsWritten(source, 20, 50, 150, fileType);
         if (written != want) {
             written.save(path(base + QStringLiteral("-actual.png")));
-            QFAIL(qPrintable(QStringLiteral("differs from the band engine; written to %1").arg(path(base + "-actual.png"))));
+            QFAIL(qPrintable(QStringLiteral("differs from the band engine; written to %1")
+                                 .arg(path(base + "-actual.png"))));
         }
     }
 
     void percentagesAreRowsOfTheHeight()
     {
         QTemporaryDir out;
-        const Run run = quorrel({ "--band", "25%:62.5%", "--scale", "50", "--output", out.path(), "pics/a.png" });
+        const Run run
+            = quorrel({ "--band", "25%:62.5%", "--scale", "50", "--output", out.path(), "pics/a.png" });
         QCOMPARE(run.status, 0);
         // 80 rows: rows 20 to 50, 30 rows at 50 percent are 15.
-        QCOMPARE(decodeFile(out.filePath(QStringLiteral("a.png"))), expected(path(QStringLiteral("pics/a.png")), 20, 50, 50));
+        QCOMPARE(decodeFile(out.filePath(QStringLiteral("a.png"))),
+            expected(path(QStringLiteral("pics/a.png")), 20, 50, 50));
     }
 
     void neverWritesOverAFileUnasked()
@@ -197,13 +205,15 @@ private Q_SLOTS:
         const QString taken = out.filePath(QStringLiteral("a.png"));
         writeBytes(taken, "keep me");
         const QByteArray before = digest(taken);
-        Run run = quorrel({ "--band", "1:10", "--scale", "50", "--output", out.path() + "/", "pics/a.png", "pics/c.bmp" });
+        Run run = quorrel(
+            { "--band", "1:10", "--scale", "50", "--output", out.path() + "/", "pics/a.png", "pics/c.bmp" });
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QStringLiteral("--overwrite")), qPrintable(run.err));
         QCOMPARE(digest(taken), before);
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("c.bmp")))); // the other was still done
 
-        run = quorrel({ "--band", "1:10", "--scale", "50", "--output", out.path(), "--overwrite", "pics/a.png" });
+        run = quorrel(
+            { "--band", "1:10", "--scale", "50", "--output", out.path(), "--overwrite", "pics/a.png" });
         QCOMPARE(run.status, 0);
         QCOMPARE(decodeFile(taken).height(), 80 - 9 + 4); // 9 rows at 50 percent: 4 (half to even)
     }
@@ -213,7 +223,8 @@ private Q_SLOTS:
         // An output folder that is the pictures' own would write each over itself.
         const QString picture = path(QStringLiteral("pics/f.ppm"));
         const QByteArray before = digest(picture);
-        const Run run = quorrel({ "--band", "1:10", "--scale", "200", "--output", path(QStringLiteral("pics")), picture });
+        const Run run = quorrel(
+            { "--band", "1:10", "--scale", "200", "--output", path(QStringLiteral("pics")), picture });
         QCOMPARE(run.status, 1);
         QCOMPARE(digest(picture), before);
     }
@@ -222,10 +233,11 @@ private Q_SLOTS:
     {
         QTemporaryDir out;
         QVERIFY(QFile::copy(path(QStringLiteral("pics/a.png")), path(QStringLiteral("pics/inner/a.png"))));
-        const Run run = quorrel({ "--band", "1:10", "--scale", "200", "--jobs", "1", "--output", out.path(), "pics/a.png",
-            "pics/inner/a.png" });
+        const Run run = quorrel({ "--band", "1:10", "--scale", "200", "--jobs", "1", "--output", out.path(),
+            "pics/a.png", "pics/inner/a.png" });
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("pics/inner/a.png: another picture of this run")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("pics/inner/a.png: another picture of this run")),
+            qPrintable(run.err));
         QCOMPARE(decodeFile(out.filePath(QStringLiteral("a.png"))).height(), 89);
     }
 
@@ -251,10 +263,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("scale out of range") << QStringList { "--band", "1:2", "--scale", "0", "pics/a.png" };
-        QTest::newRow("unknown switch") << QStringList { "--band", "1:2", "--scale", "5", "--fast", "pics/a.png" };
+        QTest::newRow("unknown switch")
+            << QStringList { "--band", "1:2", "--scale", "5", "--fast", "pics/a.png" };
         QTest::newRow("no picture") << QStringList { "--band", "1:2", "--scale", "5" };
-        QTest::newRow("several into one file")
-            << QStringList { "--band", "1:2", "--scale", "5", "--output", "pics/a.png", "pics/b.jpg", "pics/c.bmp" };
+        QTest::newRow("several into one file") << QStringList { "--band", "1:2", "--scale", "5", "--output",
+            "pics/a.png", "pics/b.jpg", "pics/c.bmp" };
     }
 
     void badOptionsDoNothing()
@@ -275,7 +288,8 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(QStringLiteral("--band TOP:BOTTOM")));
         run = quorrel({ "--version" });
         QCOMPARE(run.status, 0);
-        QVERIFY2(QRegularExpression(QStringLiteral("^Quorrel \\d+\\.\\d+\\.\\d+\n$")).match(run.out).hasMatch(),
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^Quorrel \\d+\\.\\d+\\.\\d+\n$")).match(run.out).hasMatch(),
             qPrintable(run.out));
     }
 };

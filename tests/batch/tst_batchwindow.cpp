@@ -46,21 +46,23 @@ private Q_SLOTS:
         window.start(QStringLiteral(QUORREL_EXE), { m_dir.filePath(QStringLiteral("open.png")) });
         QVERIFY(window.waitForStarted(5000));
         const QString id = m_session
-                               .xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), QString::number(window.processId()) })
+                               .xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                   QString::number(window.processId()) })
                                .section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(!id.isEmpty(), "the window did not appear");
 
         QProcess batch;
         batch.setProcessEnvironment(environment());
         batch.start(QStringLiteral(QUORREL_EXE),
-            { QStringLiteral("--band"), QStringLiteral("0:10"), QStringLiteral("--scale"), QStringLiteral("200"),
-                m_dir.filePath(QStringLiteral("batch.png")) });
+            { QStringLiteral("--band"), QStringLiteral("0:10"), QStringLiteral("--scale"),
+                QStringLiteral("200"), m_dir.filePath(QStringLiteral("batch.png")) });
         QVERIFY(batch.waitForFinished(60000));
         QCOMPARE(batch.exitCode(), 0);
         QCOMPARE(QImage(m_dir.filePath(QStringLiteral("batch-stretched.png"))).height(), 40);
         // A second start would have made the window open batch.png.
-        QVERIFY(m_session.xdotool({ QStringLiteral("getwindowname"), id }).endsWith(QStringLiteral(" - open.png")));
+        QVERIFY(m_session.xdotool({ QStringLiteral("getwindowname"), id })
+                    .endsWith(QStringLiteral(" - open.png")));
         QCOMPARE(window.state(), QProcess::Running);
         window.terminate();
         QVERIFY(window.waitForFinished(10000));

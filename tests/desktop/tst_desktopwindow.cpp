@@ -186,7 +186,8 @@ private Q_SLOTS:
     {
         FormPtr form = createForm({ file(QStringLiteral("a.png")) });
         form->LoadFile(file(QStringLiteral("b.png")));
-        QCOMPARE(desktop(*form).recent().files(), (QStringList { file(QStringLiteral("b.png")), file(QStringLiteral("a.png")) }));
+        QCOMPARE(desktop(*form).recent().files(),
+            (QStringList { file(QStringLiteral("b.png")), file(QStringLiteral("a.png")) }));
         // The menu lists them, newest first, and opens one.
         QMenu* menu = desktop(*form).recentMenu();
         Q_EMIT menu->aboutToShow();
@@ -198,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(form->SaveName(), file(QStringLiteral("a.png")));
         QCOMPARE(form->Master->IEBitmap().Width(), 64);
         // The desktop's recently-used list has them too.
-        QFile list(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/recently-used.xbel"));
+        QFile list(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/recently-used.xbel"));
         QVERIFY(list.open(QIODevice::ReadOnly));
         QVERIFY(list.readAll().contains(QUrl::fromLocalFile(file(QStringLiteral("b.png"))).toEncoded()));
     }
@@ -246,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(form->Master->IEBitmap().Width(), opened ? 40 : 64);
         QCOMPARE(QFile::exists(file(QStringLiteral("Final.PNG"))), saved);
         // The dropped picture's own file is never written.
-        QCOMPARE(QImage(file(QStringLiteral("b.png"))).convertToFormat(QImage::Format_RGB888), rowPicture(40, 30, 50));
+        QCOMPARE(QImage(file(QStringLiteral("b.png"))).convertToFormat(QImage::Format_RGB888),
+            rowPicture(40, 30, 50));
     }
 
     void dropOfSeveralOpensTheFirstPictureAndSaysSo()
@@ -257,7 +260,9 @@ private Q_SLOTS:
         notes.close();
         QString said;
         answerNextBox(Korvex::mbOK, &said);
-        drop(form.get(), { file(QStringLiteral("notes.txt")), file(QStringLiteral("b.png")), file(QStringLiteral("a.png")) });
+        drop(form.get(),
+            { file(QStringLiteral("notes.txt")), file(QStringLiteral("b.png")),
+                file(QStringLiteral("a.png")) });
         QTRY_COMPARE(form->SaveName(), file(QStringLiteral("b.png")));
         QTRY_VERIFY(!said.isEmpty());
         QVERIFY2(said.contains(QStringLiteral("opened \"b.png\"")), qPrintable(said));
@@ -273,7 +278,8 @@ private Q_SLOTS:
         answerNextBox(Korvex::mbOK, &said);
         Korvex::TCommandLineParser own(Platform::ProcessCommandLineText().section(QLatin1Char(' '), 1));
         form->ProcessCommandLine(own, true);
-        QVERIFY2(said.contains(QStringLiteral("opened \"a.png\"")) && said.contains(QStringLiteral("b.png")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("opened \"a.png\"")) && said.contains(QStringLiteral("b.png")),
+            qPrintable(said));
         // One file alone needs no word.
         Korvex::AutoReply = true;
         QString none;
@@ -315,7 +321,8 @@ private Q_SLOTS:
         QImage written;
         QVERIFY(written.load(png, "PNG"));
         QCOMPARE(written.convertToFormat(QImage::Format_RGB888), form->Final->IEBitmap().Image());
-        QCOMPARE(QImage::fromData(data->data(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB888),
+        QCOMPARE(
+            QImage::fromData(data->data(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB888),
             form->Final->IEBitmap().Image());
         QVERIFY(data->hasImage());
         // The file lives as long as the window.

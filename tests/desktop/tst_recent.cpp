@@ -25,8 +25,8 @@ QDomDocument readXml(const QString& file)
 QDomElement bookmarkOf(const QDomDocument& document, const QString& file)
 {
     const QString href = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-    for (QDomElement b = document.documentElement().firstChildElement(QStringLiteral("bookmark")); !b.isNull();
-         b = b.nextSiblingElement(QStringLiteral("bookmark")))
+    for (QDomElement b = document.documentElement().firstChildElement(QStringLiteral("bookmark"));
+         !b.isNull(); b = b.nextSiblingElement(QStringLiteral("bookmark")))
         if (b.attribute(QStringLiteral("href")) == href)
             return b;
     return {};
@@ -99,17 +99,23 @@ private Q_SLOTS:
         QDomElement bookmark = bookmarkOf(document, picture);
         QVERIFY(!bookmark.isNull());
         QCOMPARE(bookmark.attribute(QStringLiteral("added")), QStringLiteral("2026-01-02T03:04:05.000000Z"));
-        QCOMPARE(bookmark.elementsByTagName(QStringLiteral("mime:mime-type")).at(0).toElement().attribute(QStringLiteral("type")),
+        QCOMPARE(bookmark.elementsByTagName(QStringLiteral("mime:mime-type"))
+                     .at(0)
+                     .toElement()
+                     .attribute(QStringLiteral("type")),
             QStringLiteral("image/png"));
-        QCOMPARE(applicationOf(bookmark, QStringLiteral("Quorrel")).attribute(QStringLiteral("count")), QStringLiteral("1"));
+        QCOMPARE(applicationOf(bookmark, QStringLiteral("Quorrel")).attribute(QStringLiteral("count")),
+            QStringLiteral("1"));
 
         QCOMPARE(used.add(picture, first.addDays(1)), QString());
         document = readXml(list);
         bookmark = bookmarkOf(document, picture);
         QCOMPARE(document.documentElement().elementsByTagName(QStringLiteral("bookmark")).size(), 1);
         QCOMPARE(bookmark.attribute(QStringLiteral("added")), QStringLiteral("2026-01-02T03:04:05.000000Z"));
-        QCOMPARE(bookmark.attribute(QStringLiteral("modified")), QStringLiteral("2026-01-03T03:04:05.000000Z"));
-        QCOMPARE(applicationOf(bookmark, QStringLiteral("Quorrel")).attribute(QStringLiteral("count")), QStringLiteral("2"));
+        QCOMPARE(
+            bookmark.attribute(QStringLiteral("modified")), QStringLiteral("2026-01-03T03:04:05.000000Z"));
+        QCOMPARE(applicationOf(bookmark, QStringLiteral("Quorrel")).attribute(QStringLiteral("count")),
+            QStringLiteral("2"));
     }
 
     void otherProgramsEntriesStay()
@@ -119,10 +125,14 @@ private Q_SLOTS:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-            "  <bookmark href=\"file:///home/u/letter.odt\" added=\"2025-01-01T00:00:00.000000Z\" modified=\"2025-01-01T00:00:00.000000Z\" visited=\"2025-01-01T00:00:00.000000Z\">\n"
-            "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>\n"
-            "      <bookmark:applications><bookmark:application name=\"Writer\" exec=\"&apos;writer %u&apos;\" modified=\"2025-01-01T00:00:00.000000Z\" count=\"3\"/></bookmark:applications>\n"
+            "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+            "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <bookmark href=\"file:///home/u/letter.odt\" added=\"2025-01-01T00:00:00.000000Z\" "
+            "modified=\"2025-01-01T00:00:00.000000Z\" visited=\"2025-01-01T00:00:00.000000Z\">\n"
+            "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type "
+            "type=\"application/vnd.oasis.opendocument.text\"/>\n"
+            "      <bookmark:applications><bookmark:application name=\"Writer\" exec=\"&apos;writer "
+            "%u&apos;\" modified=\"2025-01-01T00:00:00.000000Z\" count=\"3\"/></bookmark:applications>\n"
             "    </metadata></info>\n"
             "  </bookmark>\n"
             "</xbel>\n");
@@ -131,7 +141,8 @@ private Q_SLOTS:
         QCOMPARE(Quorrel::RecentlyUsed(list).add(picture), QString());
         const QDomDocument document = readXml(list);
         const QDomElement letter = bookmarkOf(document, QStringLiteral("/home/u/letter.odt"));
-        QCOMPARE(applicationOf(letter, QStringLiteral("Writer")).attribute(QStringLiteral("count")), QStringLiteral("3"));
+        QCOMPARE(applicationOf(letter, QStringLiteral("Writer")).attribute(QStringLiteral("count")),
+            QStringLiteral("3"));
         QVERIFY(!bookmarkOf(document, picture).isNull());
     }
 

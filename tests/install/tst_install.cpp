@@ -23,7 +23,8 @@ struct Ran
     QString output;
 };
 
-Ran run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+Ran run(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -52,7 +53,10 @@ class TestInstall : public QObject
     QString m_root; // DESTDIR followed by the prefix
 
     QString installed(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
-    QString desktopFile() const { return installed(QStringLiteral("share/applications/") + kAppId + ".desktop"); }
+    QString desktopFile() const
+    {
+        return installed(QStringLiteral("share/applications/") + kAppId + ".desktop");
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -61,7 +65,8 @@ private Q_SLOTS:
         const QString destdir = m_dir.filePath(QStringLiteral("destdir"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), destdir);
-        const Ran ran = run(QStringLiteral(CMAKE_COMMAND), { QStringLiteral("--install"), QStringLiteral(BUILD_DIR) }, env);
+        const Ran ran = run(
+            QStringLiteral(CMAKE_COMMAND), { QStringLiteral("--install"), QStringLiteral(BUILD_DIR) }, env);
         QVERIFY2(ran.status == 0, qPrintable(ran.output));
         m_root = destdir + QStringLiteral(INSTALL_PREFIX);
     }
@@ -100,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
-        QTest::newRow("desktop-file-validate") << "desktop-file-validate" << QStringList() << "share/applications/com.korvex.Quorrel.desktop";
+        QTest::newRow("desktop-file-validate")
+            << "desktop-file-validate" << QStringList() << "share/applications/com.korvex.Quorrel.desktop";
         QTest::newRow("appstreamcli") << "appstreamcli" << QStringList { "validate", "--no-net" }
                                       << "share/metainfo/com.korvex.Quorrel.metainfo.xml";
     }
@@ -124,20 +130,25 @@ private Q_SLOTS:
         QHash<QString, QString> keys;
         for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
             keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-        const QStringList offered = keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList offered
+            = keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QVERIFY(offered.size() > 10);
         QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("quorrel %F"));
         const QMimeDatabase mime;
         for (const Platform::TCodecFormat& format : Platform::CodecFormats()) {
             if (format.reader == Platform::TCodecLibrary::None)
                 continue;
-            const QMimeType type = mime.mimeTypeForFile(QStringLiteral("x.") + format.extensions.first(), QMimeDatabase::MatchExtension);
+            const QMimeType type = mime.mimeTypeForFile(
+                QStringLiteral("x.") + format.extensions.first(), QMimeDatabase::MatchExtension);
             if (type.isDefault())
                 continue; // the desktop knows no type for it
             QStringList names = type.aliases();
             names.append(type.name());
-            const bool listed = std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return offered.contains(name); });
-            QVERIFY2(listed, qPrintable(QStringLiteral("%1 (%2) is read but not offered").arg(type.name(), format.extensions.first())));
+            const bool listed = std::any_of(
+                names.cbegin(), names.cend(), [&](const QString& name) { return offered.contains(name); });
+            QVERIFY2(listed,
+                qPrintable(QStringLiteral("%1 (%2) is read but not offered")
+                               .arg(type.name(), format.extensions.first())));
         }
     }
 
@@ -174,19 +185,23 @@ private Q_SLOTS:
         quorrel.start(program, {});
         QVERIFY(quorrel.waitForStarted(5000));
         const QString window = session
-                                   .xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--pid"), QString::number(quorrel.processId()) })
+                                   .xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(quorrel.processId()) })
                                    .section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(!window.isEmpty(), "the installed program showed no window");
-        QVERIFY(session.xdotool({ QStringLiteral("getwindowname"), window }).startsWith(QStringLiteral("Quorrel")));
+        QVERIFY(session.xdotool({ QStringLiteral("getwindowname"), window })
+                    .startsWith(QStringLiteral("Quorrel")));
         // The window carries its icon for task bars and switchers.
         QProcess xprop;
         QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
         xenv.insert(QStringLiteral("DISPLAY"), session.display());
         xprop.setProcessEnvironment(xenv);
-        xprop.start(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("_NET_WM_ICON") });
+        xprop.start(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("_NET_WM_ICON") });
         QVERIFY(xprop.waitForFinished(10000));
-        QVERIFY2(QString::fromUtf8(xprop.readAll()).contains(QStringLiteral("Icon (")), "the window has no icon");
+        QVERIFY2(
+            QString::fromUtf8(xprop.readAll()).contains(QStringLiteral("Icon (")), "the window has no icon");
         quorrel.terminate();
         QVERIFY(quorrel.waitForFinished(10000));
         QCOMPARE(quorrel.exitCode(), 0);
