@@ -4,6 +4,7 @@
 #include "CodecFormats.h"
 #include "Korvex.CommandLine.h"
 
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -42,12 +43,14 @@ qsizetype nameEnd(const QString& argument, qsizetype begin)
 
 // One switch argument as grammar text, its value in double quotes so that blanks stay in it.
 // A value switch without an attached value takes the next argument.
-bool switchText(const QStringList& arguments, qsizetype& i, QString& text, QString& error)
+bool switchText(
+    const QStringList& arguments, qsizetype& i, QString& text, QHash<QString, QString>& given, QString& error)
 {
     const QString& argument = arguments[i];
     const qsizetype begin = argument.startsWith(QLatin1String("--")) ? 2 : 1;
     const qsizetype end = nameEnd(argument, begin);
     const QString name = argument.mid(begin, end - begin);
+    given.insert(name.toUpper(), argument);
     QString rest = argument.mid(end);
     if (rest.isEmpty() && takesValue(name.toUpper())) {
         if (i + 1 >= arguments.size()) {
@@ -149,13 +152,14 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
 {
     BatchOptions options;
     QString text;
+    QHash<QString, QString> given; // each switch as the user wrote it, by its name
     bool switchesEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (!switchesEnded && arguments[i] == QLatin1String("--"))
             switchesEnded = true;
         else if (switchesEnded || !isSwitch(arguments[i]))
             options.pictures.append(arguments[i]);
-        else if (!switchText(arguments, i, text, error))
+        else if (!switchText(arguments, i, text, given, error))
             return std::nullopt;
     }
 
@@ -163,7 +167,9 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
     for (const QString& name : parser.Switches() + parser.Params()) {
         if (!kValueSwitches.contains(name) && !kFlagSwitches.contains(name)
             && !kUnitSwitches.contains(name)) {
-            error = QStringLiteral("unknown option --%1").arg(name.toLower());
+            error = QStringLiteral(
+                "unknown option %1 (a picture whose name begins with \"-\" goes after \"--\")")
+                        .arg(given.value(name, QStringLiteral("--") + name.toLower()));
             return std::nullopt;
         }
     }
