@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace Quorrel {
 
@@ -35,6 +36,8 @@ void DesktopIntegration::Install(TMainForm& form)
     desktop->createUndo();
     desktop->createRecent();
     desktop->createHints();
+    connect(form.Document, &BandDocument::loaded, desktop, &DesktopIntegration::pictureOpened);
+    connect(form.Document, &BandDocument::saved, desktop, &DesktopIntegration::pictureSaved);
     form.setAcceptDrops(true);
     form.installEventFilter(desktop);
     form.Final->installEventFilter(desktop);
@@ -44,8 +47,6 @@ void DesktopIntegration::pictureOpened(const QString& file)
 {
     // Undo steps belong to the picture they were made on.
     m_history.clear();
-    if (m_form.Master->IEBitmap().IsEmpty())
-        return;
     m_recent.add(file);
     m_recentlyUsed.add(file);
 }
@@ -54,22 +55,6 @@ void DesktopIntegration::pictureSaved(const QString& file)
 {
     m_recent.add(file);
     m_recentlyUsed.add(file);
-}
-
-bool DesktopIntegration::mayReplacePicture()
-{
-    if (!m_form.Edited())
-        return true;
-    switch (Korvex::MsgDlg(QStringLiteral("Save your edits?"), Korvex::mtConfirmation,
-        { Korvex::mbYes, Korvex::mbNo, Korvex::mbCancel }, 0, Korvex::mbYes)) {
-    case Korvex::mrYes:
-        m_form.SaveItemClick();
-        return !m_form.Edited(); // a save dialog the user cancelled saved nothing
-    case Korvex::mrNo:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool DesktopIntegration::openPicture(const QString& file)
@@ -83,18 +68,18 @@ bool DesktopIntegration::openPicture(const QString& file)
     return true;
 }
 
-void DesktopIntegration::reportUnopened(const QStringList& files, const QString& opened)
+void DesktopIntegration::reportUnopened(const QStringList& files, const QString& taken)
 {
     QStringList others;
     for (const QString& file : files)
-        if (file != opened)
+        if (file != taken)
             others.append(QFileInfo(file).fileName());
     if (others.isEmpty())
         return;
-    QString text = opened.isEmpty()
+    QString text = taken.isEmpty()
         ? QStringLiteral("None of these is a picture Quorrel opens:")
-        : QStringLiteral("Quorrel works on one picture at a time and opened \"%1\". Not opened:")
-              .arg(QFileInfo(opened).fileName());
+        : QStringLiteral("Quorrel works on one picture at a time and takes \"%1\". Not opened:")
+              .arg(QFileInfo(taken).fileName());
     text += QStringLiteral("\n\n") + others.join(QLatin1Char('\n'))
         + QStringLiteral("\n\nTo stretch many pictures at once, run "
                          "\"quorrel --band TOP:BOTTOM --scale N PICTURE...\" in a terminal.");
@@ -136,10 +121,8 @@ void DesktopIntegration::commandLineHandled(const Korvex::TCommandLineParser& co
     QStringList files;
     for (int i = 1; i <= commandLine.ParamCount(); ++i)
         files.append(commandLine.ParamStr(i));
-    // The first file is the one the window opens, when it could be read.
-    const bool firstOpened = !m_form.Master->IEBitmap().IsEmpty()
-        && QFileInfo(m_form.SaveName()).absoluteFilePath() == QFileInfo(files.first()).absoluteFilePath();
-    reportUnopened(files, firstOpened ? files.first() : QString());
+    // From the event loop, after the picture's own opening: a forwarded line is answered at once.
+    QTimer::singleShot(0, this, [this, files] { reportUnopened(files, files.first()); });
 }
 
 } // namespace Quorrel

@@ -40,22 +40,17 @@ public:
     static DesktopIntegration* Of(const TMainForm& form);
     static void Install(TMainForm& form);
 
-    // Hooks of the file commands.
-    void pictureOpened(const QString& file);
-    void pictureSaved(const QString& file);
+    // Before the commit command: the state it replaces is kept for undo.
     void commitStarting();
-
-    // Asks "Save your edits?" with Yes, No and Cancel when the result is unsaved; true when
-    // the picture may be replaced (saved, or the user chose No).
-    bool mayReplacePicture();
-    // Opens file in place of the picture (after mayReplacePicture). False when it is gone.
+    // Opens file as a second start would (the question about unsaved work first). False, and
+    // the user told, when it no longer exists.
     bool openPicture(const QString& file);
     // After a start's command line was handled: when it named several files (a start from the
     // desktop), the user is told which were not opened.
     void commandLineHandled(const Korvex::TCommandLineParser& commandLine);
-    // A start or a drop named several files, of which opened (possibly empty) was opened:
-    // the user is told which were not.
-    void reportUnopened(const QStringList& files, const QString& opened);
+    // A start or a drop named several files, of which the window takes `taken`: the user is
+    // told which it left.
+    void reportUnopened(const QStringList& files, const QString& taken);
 
     CommitHistory& history() { return m_history; }
     RecentPictures& recent() { return m_recent; }
@@ -70,6 +65,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void pictureOpened(const QString& file);
+    void pictureSaved(const QString& file);
     void createUndo();
     void undo();
     void redo();

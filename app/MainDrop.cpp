@@ -76,7 +76,7 @@ bool DesktopIntegration::dropEvent(QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this, files, picture] {
-                if (mayReplacePicture() && openPicture(picture))
+                if (openPicture(picture))
                     reportUnopened(files, picture);
             },
             Qt::QueuedConnection);
@@ -90,7 +90,7 @@ bool DesktopIntegration::dropEvent(QEvent* event)
 std::unique_ptr<QMimeData> DesktopIntegration::resultMimeData()
 {
     auto data = std::make_unique<QMimeData>();
-    const QImage result = m_form.Final->IEBitmap().Image();
+    const QImage result = m_form.Document->result();
     if (result.isNull())
         return data;
     data->setImageData(result);
@@ -120,7 +120,7 @@ bool DesktopIntegration::dragOutEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        m_dragArmed = mouse->button() == Qt::LeftButton && !m_form.Final->IEBitmap().IsEmpty();
+        m_dragArmed = mouse->button() == Qt::LeftButton && m_form.Document->hasResult();
         m_dragStart = mouse->position().toPoint();
         return false;
     }
@@ -133,7 +133,7 @@ bool DesktopIntegration::dragOutEvent(QEvent* event)
         m_dragArmed = false;
         auto* drag = new QDrag(m_form.Final);
         drag->setMimeData(resultMimeData().release());
-        const QImage result = m_form.Final->IEBitmap().Image();
+        const QImage& result = m_form.Document->result();
         drag->setPixmap(
             QPixmap::fromImage(result.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         drag->exec(Qt::CopyAction);

@@ -35,7 +35,7 @@ void DesktopIntegration::fillRecentMenu()
         item->setEnabled(info.isFile());
         item->setData(file);
         connect(item, &QAction::triggered, this, [this, file] {
-            if (mayReplacePicture() && !openPicture(file))
+            if (!openPicture(file))
                 m_recent.remove(file);
         });
     }

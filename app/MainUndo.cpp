@@ -4,8 +4,6 @@
 #include "Main.h"
 #include "MainDesktop.h"
 
-#include "Korvex.ImageEn.Helpers.h"
-
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,33 +11,19 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-using Korvex::TImageEnViewHelper::GetSel;
-using Korvex::TImageEnViewHelper::SetSel;
+using Quorrel::TOutcome;
 
 namespace Quorrel {
 
 namespace {
 
-BandState capture(const TMainForm& form)
-{
-    return { form.Master->IEBitmap().Image(), GetSel(*form.Master), form.Scale->value(), form.Edited() };
-}
-
 void apply(TMainForm& form, const BandState& state)
 {
-    form.Master->Assign(state.master);
-    {
-        // The preview below is made once, for the band that comes back.
-        const QSignalBlocker quiet(form.Scale);
-        form.Scale->setValue(state.scale);
-    }
-    if (state.band.IsEmpty()) {
-        form.Master->Deselect();
-    } else {
-        SetSel(*form.Master, state.band);
-        form.MakePreview(form.Master->IEBitmap(), state.band);
-    }
-    form.SetEdited(state.edited);
+    if (form.Document->restore(state).kind != TOutcome::Done)
+        return;
+    // The box follows the document; the scale it sets is the document's already.
+    const QSignalBlocker quiet(form.Scale);
+    form.Scale->setValue(form.Document->scale());
 }
 
 } // namespace
@@ -68,18 +52,24 @@ void DesktopIntegration::createUndo()
 
 void DesktopIntegration::commitStarting()
 {
-    m_history.recordCommit(capture(m_form));
+    // Only a commit that will happen is a step.
+    if (!m_form.Document->isBusy() && m_form.Document->hasResult())
+        m_history.recordCommit(m_form.Document->snapshot());
 }
 
 void DesktopIntegration::undo()
 {
-    if (const std::optional<BandState> back = m_history.undo(capture(m_form)))
+    if (m_form.Document->isBusy())
+        return;
+    if (const std::optional<BandState> back = m_history.undo(m_form.Document->snapshot()))
         apply(m_form, *back);
 }
 
 void DesktopIntegration::redo()
 {
-    if (const std::optional<BandState> forward = m_history.redo(capture(m_form)))
+    if (m_form.Document->isBusy())
+        return;
+    if (const std::optional<BandState> forward = m_history.redo(m_form.Document->snapshot()))
         apply(m_form, *forward);
 }
 

@@ -3,6 +3,7 @@
 
 #include "CodecFormats.h"
 #include "Korvex.CommandLine.h"
+#include "System.h"
 
 #include <QHash>
 #include <QThread>
@@ -136,14 +137,15 @@ int BandEdge::row(int height) const
     return percent ? int(std::lround(value * height / 100.0)) : int(value);
 }
 
-bool IsBatchCommandLine()
+bool IsBatchCommandLine(int argc, const char* const* argv)
 {
-    const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
-    if (!commandLine)
-        return false;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Korvex::TCommandLineParser commandLine(Platform::CommandLineText(arguments));
     for (const QStringList* names : { &kValueSwitches, &kFlagSwitches })
         for (const QString& name : *names)
-            if (commandLine->Switch(name) || !commandLine->ParamStr(name, QString()).isEmpty())
+            if (commandLine.Switch(name) || !commandLine.ParamStr(name, QString()).isEmpty())
                 return true;
     return false;
 }

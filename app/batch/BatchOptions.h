@@ -32,9 +32,9 @@ struct BatchOptions
     QStringList pictures;
 };
 
-// Whether the command line asks for a batch run (or for --help or --version), in which case
-// the program opens no window.
-bool IsBatchCommandLine();
+// Whether the program's arguments (main's) ask for a batch run (or for --help or --version),
+// read with the program's command-line grammar; then the program opens no window.
+bool IsBatchCommandLine(int argc, const char* const* argv);
 
 // Reads the batch options from the program's arguments (without the program itself). The
 // switches follow the program's command-line grammar: "-name" or "--name", case-insensitive,

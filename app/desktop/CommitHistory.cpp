@@ -3,6 +3,15 @@
 
 namespace Quorrel {
 
+namespace {
+
+qint64 bytesOf(const BandState& state)
+{
+    return state.master.sizeInBytes() + state.result.sizeInBytes() + state.bandPicture.sizeInBytes();
+}
+
+} // namespace
+
 CommitHistory::CommitHistory(qint64 budgetBytes, QObject* parent)
     : QObject(parent)
     , m_budget(budgetBytes)
@@ -52,7 +61,7 @@ void CommitHistory::clear()
 
 void CommitHistory::push(std::deque<BandState>& stack, BandState state)
 {
-    m_bytes += state.master.sizeInBytes();
+    m_bytes += bytesOf(state);
     stack.push_back(std::move(state));
 }
 
@@ -60,7 +69,7 @@ BandState CommitHistory::pop(std::deque<BandState>& stack)
 {
     BandState state = std::move(stack.back());
     stack.pop_back();
-    m_bytes -= state.master.sizeInBytes();
+    m_bytes -= bytesOf(state);
     return state;
 }
 
@@ -68,11 +77,11 @@ void CommitHistory::keepWithinBudget()
 {
     // The steps farthest from the present go first: the oldest undo, then the last redo.
     while (m_bytes > m_budget && !m_undo.empty()) {
-        m_bytes -= m_undo.front().master.sizeInBytes();
+        m_bytes -= bytesOf(m_undo.front());
         m_undo.pop_front();
     }
     while (m_bytes > m_budget && !m_redo.empty()) {
-        m_bytes -= m_redo.front().master.sizeInBytes();
+        m_bytes -= bytesOf(m_redo.front());
         m_redo.pop_front();
     }
 }

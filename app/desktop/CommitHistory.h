@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Types.h"
+#include "BandDocument.h"
 
-#include <QImage>
 #include <QObject>
 
 #include <deque>
@@ -11,15 +10,8 @@
 
 namespace Quorrel {
 
-// What a commit changes and undo brings back: the picture on the left, its band, the scale
-// and whether the result was unsaved.
-struct BandState
-{
-    QImage master;
-    Platform::TRect band;
-    int scale = 0;
-    bool edited = false;
-};
+// What a commit changes and undo brings back.
+using BandState = BandDocument::Snapshot;
 
 // Undo and redo of commits, kept in memory within a budget of bytes: when the pictures held
 // pass it, the oldest steps are dropped first. A step whose picture alone passes the budget
@@ -46,7 +38,7 @@ public:
 
     int undoSteps() const { return int(m_undo.size()); }
     int redoSteps() const { return int(m_redo.size()); }
-    // The bytes the kept pictures take.
+    // The bytes the kept pictures take (a picture shared by two steps counts twice).
     qint64 bytes() const { return m_bytes; }
 
 Q_SIGNALS:

@@ -249,8 +249,8 @@ private Q_SLOTS:
             << TRect { 0, 10, 64, 20 } << "Shorter" << true << TRect { 0, 15, 64, 20 } << 48 - 5 + 4;
         QTest::newRow("shorter to the bottom edge keeps the band")
             << TRect { 0, 19, 64, 20 } << "Shorter" << false << TRect { 0, 19, 64, 20 } << -1;
-        QTest::newRow("shorter past the bottom edge inverts")
-            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 20, 64, 22 } << -1;
+        QTest::newRow("shorter past the bottom edge keeps the band")
+            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 17, 64, 20 } << -1;
         QTest::newRow("up") << TRect { 0, 10, 64, 20 } << "Up" << false << TRect { 0, 9, 64, 19 }
                             << 48 - 10 + 9;
         QTest::newRow("up shift") << TRect { 0, 10, 64, 20 } << "Up" << true << TRect { 0, 5, 64, 15 }
@@ -282,7 +282,8 @@ private Q_SLOTS:
             QVERIFY(form->Final->IEBitmap().IsEmpty());
         else
             QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, finalHeight));
-        QVERIFY(!form->Edited());
+        // A new result is work that has not been written.
+        QCOMPARE(form->Edited(), finalHeight >= 0);
         QVERIFY(INI().ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString()).isEmpty());
     }
 
@@ -317,7 +318,8 @@ private Q_SLOTS:
         const QImage band = form->Selection->IEBitmap().Image();
         QCOMPARE(band, rowPicture(64, 48).convertToFormat(QImage::Format_RGB888).copy(0, 10, 64, 20));
         QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, 46));
-        QVERIFY(!form->Edited());
+        QVERIFY(form->Edited());
+        QVERIFY(form->SaveItem->isEnabled());
     }
 
     void scaleChangeRecomputesAndMarksEdited()
@@ -329,11 +331,18 @@ private Q_SLOTS:
         QVERIFY(form->Edited());
         QVERIFY(form->SaveAsItem->isEnabled());
         QVERIFY(form->SaveItem->isEnabled());
+    }
 
-        form->SetSaveName(QString());
-        form->Scale->setValue(60);
-        QVERIFY(form->SaveAsItem->isEnabled());
+    // Without a band there is no result: nothing to save, and the caption keeps its name.
+    void scaleChangeWithoutABandOffersNothingToSave()
+    {
+        FormPtr form = createForm({ m_picture });
+        const QString caption = form->windowTitle();
+        form->Scale->setValue(50);
+        QVERIFY(!form->Edited());
+        QVERIFY(!form->SaveAsItem->isEnabled());
         QVERIFY(!form->SaveItem->isEnabled());
+        QCOMPARE(form->windowTitle(), caption);
     }
 
     void scale100GivesTheMasterWithoutAlpha()

@@ -4,6 +4,7 @@
 #include "CommitHistory.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Quorrel::BandState;
@@ -11,12 +12,13 @@ using Quorrel::CommitHistory;
 
 namespace {
 
-// A state told apart by its scale; its picture takes height * 4 * 10 bytes (10 px, 32-bit).
+// A state told apart by its scale; its picture takes height * 4 * 10 bytes (10 px, 32-bit),
+// and it holds no result.
 BandState state(int scale, int height = 10)
 {
     QImage picture(10, height, QImage::Format_RGB32);
     picture.fill(qRgb(scale, 0, 0));
-    return { picture, Platform::TRect { 0, 1, 10, 5 }, scale, scale % 2 == 0 };
+    return { picture, Platform::TRect { 0, 1, 10, 5 }, scale, QImage(), QImage(), scale % 2 == 0 };
 }
 
 } // namespace
@@ -40,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(back->scale, 2);
         QCOMPARE(back->master.pixel(0, 0), qRgb(2, 0, 0));
         QCOMPARE(back->band, (Platform::TRect { 0, 1, 10, 5 }));
-        QVERIFY(back->edited);
+        QVERIFY(back->resultWritten);
         QCOMPARE(history.undo(*back)->scale, 1);
         QVERIFY(!history.canUndo());
         QCOMPARE(history.redoSteps(), 2);
@@ -109,6 +111,40 @@ private Q_SLOTS:
         QCOMPARE(oldest, oldestKept);
     }
 
+    void aRestoredDocumentIsTheOneBeforeTheCommit()
+    {
+        QTemporaryDir dir;
+        QImage picture(20, 30, QImage::Format_RGB888);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 20; ++x)
+                picture.setPixel(x, y, qRgb(y * 8, x * 10, 90));
+        const QString file = dir.filePath(QStringLiteral("p.png"));
+        QVERIFY(picture.save(file));
+        Quorrel::BandDocument document;
+        QVERIFY(document.open(file).succeeded());
+        document.setBand(Platform::TRect { 0, 5, 20, 15 });
+        document.setScale(150);
+        const BandState before = document.snapshot();
+        const QImage result = document.result();
+        QVERIFY(document.commit().succeeded());
+        QCOMPARE(document.master().height(), 35);
+        QVERIFY(document.setScale(60).succeeded());
+
+        QSignalSpy master(&document, &Quorrel::BandDocument::masterChanged);
+        QSignalSpy scale(&document, &Quorrel::BandDocument::scaleChanged);
+        QVERIFY(document.restore(before).succeeded());
+        QCOMPARE(master.count(), 1);
+        QCOMPARE(scale.count(), 1);
+        QCOMPARE(document.master(), before.master);
+        QCOMPARE(document.band(), (Platform::TRect { 0, 5, 20, 15 }));
+        QCOMPARE(document.scale(), 150);
+        QCOMPARE(document.result(), result);
+        QVERIFY(document.isEdited());
+        QCOMPARE(document.saveName(), file);
+        // A snapshot without a picture changes nothing.
+        QCOMPARE(document.restore(BandState()).kind, Quorrel::TOutcome::Unchanged);
+    }
+
     void redoStepsCountInTheBudget()
     {
         const qint64 each = state(0).master.sizeInBytes();
@@ -125,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommitHistory)
+QTEST_MAIN(TestCommitHistory)
 #include "tst_commithistory.moc"

@@ -178,7 +178,9 @@ private Q_SLOTS:
         FormPtr form = createForm({ file(QStringLiteral("a.png")) });
         commit(*form, TRect { 0, 10, 64, 20 }, 150);
         QVERIFY(desktop(*form).undoAction()->isEnabled());
+        answerNextBox(Korvex::mbNo); // the committed result is not wanted
         form->LoadFile(file(QStringLiteral("b.png")));
+        QTRY_COMPARE(form->SaveName(), file(QStringLiteral("b.png")));
         QVERIFY(!desktop(*form).undoAction()->isEnabled());
     }
 
@@ -265,7 +267,7 @@ private Q_SLOTS:
                 file(QStringLiteral("a.png")) });
         QTRY_COMPARE(form->SaveName(), file(QStringLiteral("b.png")));
         QTRY_VERIFY(!said.isEmpty());
-        QVERIFY2(said.contains(QStringLiteral("opened \"b.png\"")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("takes \"b.png\"")), qPrintable(said));
         QVERIFY(said.contains(QStringLiteral("notes.txt")));
         QVERIFY(said.contains(QStringLiteral("a.png")));
     }
@@ -278,14 +280,14 @@ private Q_SLOTS:
         answerNextBox(Korvex::mbOK, &said);
         Korvex::TCommandLineParser own(Platform::ProcessCommandLineText().section(QLatin1Char(' '), 1));
         form->ProcessCommandLine(own, true);
-        QVERIFY2(said.contains(QStringLiteral("opened \"a.png\"")) && said.contains(QStringLiteral("b.png")),
+        QTRY_VERIFY(!said.isEmpty());
+        QVERIFY2(said.contains(QStringLiteral("takes \"a.png\"")) && said.contains(QStringLiteral("b.png")),
             qPrintable(said));
         // One file alone needs no word.
         Korvex::AutoReply = true;
-        QString none;
         Korvex::TCommandLineParser single(QStringLiteral("\"%1\"").arg(file(QStringLiteral("b.png"))));
         form->ProcessCommandLine(single, false);
-        QCOMPARE(form->SaveName(), file(QStringLiteral("b.png")));
+        QTRY_COMPARE(form->SaveName(), file(QStringLiteral("b.png")));
     }
 
     void hintsShowInEmptyViewsOnly()
