@@ -19,8 +19,8 @@ template<class Handler>
 auto Guarded(Handler handler)
 {
     // Constrained, so that Qt passes the handler only the leading signal arguments it takes.
-    return [handler = std::move(handler)]<class... Args>(Args&&... args)
-        requires std::invocable<const Handler&, Args...>
+    return [handler = std::move(handler)]<class... Args>(
+        Args && ... args) requires std::invocable<const Handler&, Args...>
     {
         try {
             handler(std::forward<Args>(args)...);

@@ -253,7 +253,8 @@ void TMainForm::createMenus()
 void TMainForm::wireEvents()
 {
     using Quorrel::Guarded;
-    connect(Master, &Platform::TImageEnView::SelectionChanged, this, Guarded([this] { MasterSelectionChange(); }));
+    connect(Master, &Platform::TImageEnView::SelectionChanged, this,
+        Guarded([this] { MasterSelectionChange(); }));
     connect(Taller, &QToolButton::clicked, this, Guarded([this] { TallerClick(); }));
     connect(Shorter, &QToolButton::clicked, this, Guarded([this] { ShorterClick(); }));
     connect(Up, &QToolButton::clicked, this, Guarded([this] { UpClick(); }));
@@ -281,10 +282,10 @@ void TMainForm::keyboardFixes()
 {
     // F10 opens the first menu, as on other desktops.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, [this] {
+    connect(f10, &QShortcut::activated, this, Quorrel::Guarded([this] {
         menuBar()->setFocus(Qt::MenuBarFocusReason);
         menuBar()->setActiveAction(File1->menuAction());
-    });
+    }));
 }
 
 int TMainForm::MasterPanelWidth() const
@@ -368,7 +369,9 @@ void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool Primary
     // Opened from the event loop, after the forwarding message has been answered: the question
     // before unsaved work is lost must not keep the second start waiting.
     if (!PrimaryInstance)
-        QTimer::singleShot(0, this, Guarded([this, fileName = CMD.ParamStr(1)] { whenIdle([this, fileName] { LoadFile(fileName); }); }));
+        QTimer::singleShot(0, this, Guarded([this, fileName = CMD.ParamStr(1)] {
+            whenIdle([this, fileName] { LoadFile(fileName); });
+        }));
     Quorrel::DesktopIntegration::Of(*this)->commandLineHandled(CMD);
 }
 

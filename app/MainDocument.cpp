@@ -42,9 +42,11 @@ void TMainForm::wireDocument()
             QTimer::singleShot(0, this, Guarded([this] { whenIdle({}); }));
     }));
     connect(Document, &BandDocument::loadingFailed, this,
-        Guarded([this](const QString& fileName, const QString& error) { showLoadingFailed(fileName, error); }));
+        Guarded(
+            [this](const QString& fileName, const QString& error) { showLoadingFailed(fileName, error); }));
     connect(Document, &BandDocument::savingFailed, this,
-        Guarded([this](const QString& fileName, const QString& error) { showSavingFailed(fileName, error); }));
+        Guarded(
+            [this](const QString& fileName, const QString& error) { showSavingFailed(fileName, error); }));
 }
 
 void TMainForm::showMaster()
@@ -83,9 +85,9 @@ void TMainForm::updateCommands()
 {
     // While a load or save runs, nothing that would change the document can be reached.
     const bool idle = !Document->isBusy();
-    for (QWidget* input : { static_cast<QWidget*>(Master), static_cast<QWidget*>(Taller),
-             static_cast<QWidget*>(Shorter), static_cast<QWidget*>(Up), static_cast<QWidget*>(Down),
-             static_cast<QWidget*>(Scale) })
+    for (QWidget* input :
+        { static_cast<QWidget*>(Master), static_cast<QWidget*>(Taller), static_cast<QWidget*>(Shorter),
+            static_cast<QWidget*>(Up), static_cast<QWidget*>(Down), static_cast<QWidget*>(Scale) })
         input->setEnabled(idle);
     OpenFileItem->setEnabled(idle);
     SaveAsItem->setEnabled(idle && Document->hasResult());

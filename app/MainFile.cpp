@@ -82,8 +82,8 @@ TOutcome TMainForm::SaveAsItemClick(QObject* sender)
     if (!Document->hasResult())
         return TOutcome::unchanged();
     const QString name = SaveName();
-    const Quorrel::SaveProposal proposal = Quorrel::ProposeSave(
-        name, Settings::SaveDir(TPathStrHelper::PathOnly(name)), Settings::FinalName(), Document->masterFile());
+    const Quorrel::SaveProposal proposal = Quorrel::ProposeSave(name,
+        Settings::SaveDir(TPathStrHelper::PathOnly(name)), Settings::FinalName(), Document->masterFile());
     QString path;
     // Without a dialog the opened picture is never replaced: then the user is asked where to.
     if (sender || proposal.replacesOpenedPicture) {

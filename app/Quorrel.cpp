@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program's entry.
+#include "Application.h"
 #include "BatchMain.h"
 #include "BatchOptions.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
-#include "Application.h"
 #include "PicturePaths.h"
 
 #include <QDir>

@@ -53,7 +53,8 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
     auto work = [fileName, result](const std::atomic<bool>& cancelled) {
         return ReadPictureFile(fileName, cancelled, result->picture);
     };
-    auto deliver = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
+    auto deliver
+        = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
     auto* job = new DocumentJob(DocumentJob::Kind::Load, fileName, work, deliver, this);
     beginJob(job);
     return job;

@@ -2,14 +2,14 @@
 // The main window's file commands: opening, the save proposals and where results are
 // written, leaving with the question, copying to the clipboard, and a failed save.
 #include "Common.h"
+#include "Exceptions.h"
 #include "FileDialogs.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
 #include "Main.h"
-#include "Exceptions.h"
-#include "System.h"
 #include "Menus.h"
+#include "System.h"
 
 #include <QAction>
 #include <QApplication>
@@ -281,7 +281,8 @@ private Q_SLOTS:
         file.write("\x89PNG\r\n\x1a\n this is not a picture");
         file.close();
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         file.close();
         FormPtr form = createForm(m_picture);
         edit(*form);

@@ -2,6 +2,8 @@
 // The main window: its components and menus, start-up from the command line and the stored
 // settings, the band commands and the preview, the edited state and the width rule.
 #include "Common.h"
+#include "Exceptions.h"
+#include "Guarded.h"
 #include "Korvex.About.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
@@ -14,7 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -447,6 +452,108 @@ private Q_SLOTS:
         FormPtr form = createForm();
         QVERIFY(form->minimumWidth() >= 727);
         QVERIFY(form->minimumHeight() >= 617);
+        // Never more than the screen offers.
+        const QSize available = form->screen()->availableGeometry().size();
+        QVERIFY(form->minimumWidth() <= available.width());
+        QVERIFY(form->minimumHeight() <= available.height());
+    }
+
+    // An error escaping a handler goes to the error handler; it never unwinds through the
+    // signal that called the handler.
+    void handlerErrorsStopAtTheAdaptor()
+    {
+        QAction source;
+        bool reached = false;
+        connect(&source, &QAction::triggered, this, Quorrel::Guarded([&] {
+            reached = true;
+            throw Platform::Exception(QStringLiteral("broken handler"));
+        }));
+        QTest::ignoreMessage(QtWarningMsg, "Unhandled error in a handler: broken handler");
+        source.trigger();
+        QVERIFY(reached);
+    }
+
+    // Typed into Scale, a number above 300 becomes 300, not its first digits.
+    void typedScaleAboveTheRangeClamps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("500") << "500" << 300;
+        QTest::newRow("301") << "301" << 300;
+        QTest::newRow("300") << "300" << 300;
+        QTest::newRow("45") << "45" << 45;
+    }
+    void typedScaleAboveTheRangeClamps()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        FormPtr form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Scale->setFocus();
+        form->Scale->selectAll();
+        QTest::keyClicks(form->Scale, typed);
+        QTest::keyClick(form->Scale, Qt::Key_Return);
+        QCOMPARE(form->Scale->value(), value);
+    }
+
+    // Ctrl+A in the Scale box is Save as, not the box's select-all.
+    void ctrlAInTheScaleBoxIsSaveAs()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        SetSel(*form->Master, TRect { 0, 10, 64, 30 });
+        form->UpdatePreview();
+        QVERIFY(form->SaveAsItem->isEnabled());
+        QSignalSpy saveAs(form->SaveAsItem, &QAction::triggered);
+        form->activateWindow();
+        form->Scale->setFocus();
+        QTRY_VERIFY(form->Scale->hasFocus());
+        // The dialog the item opens is cancelled at once.
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        QTest::keyClick(form->Scale, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(saveAs.count(), 1);
+    }
+
+    // The menus open from the keyboard: F10 opens the first menu.
+    void f10OpensTheFileMenu()
+    {
+        FormPtr form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        QTRY_COMPARE(form->menuBar()->activeAction(), form->File1->menuAction());
+        QCOMPARE(form->File1->title().remove(QLatin1Char('&')), QStringLiteral("File"));
+        QCOMPARE(form->Help1->title().remove(QLatin1Char('&')), QStringLiteral("Help"));
+        QVERIFY(form->File1->title().startsWith(QLatin1Char('&')));
+    }
+
+    // A picture 20000 x 50 is not a one-pixel strip in Master: its rows stay tall enough to
+    // drag a band on, and a point maps to its row.
+    void veryWidePictureKeepsAUsableHeight()
+    {
+        const QString wide = m_dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(rowPicture(20000, 50).save(wide));
+        FormPtr form = createForm({ wide });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRectF shown = form->Master->ImageRect();
+        QVERIFY2(shown.height() >= 48, qPrintable(QString::number(shown.height())));
+        QVERIFY(shown.width() <= form->Master->width());
+        const QPoint row25(int(shown.center().x()), int(shown.top() + shown.height() * 25.5 / 50));
+        QCOMPARE(form->Master->ClientToBitMap(row25).y(), 25);
+        QTest::mousePress(form->Master, Qt::LeftButton, {}, QPoint(row25.x(), int(shown.top() + 2)));
+        QTest::mouseMove(form->Master, QPoint(row25.x() + 5, row25.y()));
+        QTest::mouseRelease(form->Master, Qt::LeftButton, {}, QPoint(row25.x() + 5, row25.y()));
+        QCOMPARE(GetSel(*form->Master).Left, 0);
+        QCOMPARE(GetSel(*form->Master).Right, 20000);
+        QVERIFY(GetSel(*form->Master).Height() >= 20);
     }
 };
 
