@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -160,6 +161,25 @@ private Q_SLOTS:
         QVERIFY(filters.first().startsWith(QLatin1String("Portable Network Graphics (*.png)")));
         QVERIFY(filters.last().startsWith(QLatin1String("AVI Video (*.avi)")));
         QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String("*.webp")));
+    }
+
+    // The type list shows each format's name with its extensions once, as the filter names them.
+    void saveTypeListShowsEachMaskOnce()
+    {
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        QStringList shown;
+        answerDialog<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                    for (int i = 0; i < types->count(); ++i)
+                        shown << types->itemText(i);
+                dialog->reject();
+            },
+            [&] { form->SaveAsItem->trigger(); });
+        QCOMPARE(shown.size(), Quorrel::SavePictureFilters().size());
+        QCOMPARE(shown.first(), QStringLiteral("Portable Network Graphics (*.png)"));
+        QCOMPARE(shown.at(1), QStringLiteral("JPEG Image (*.jpeg;*.jpg)"));
     }
 
     // Exit, closing the window and opening another picture all ask; Yes saves as Ctrl+S does
