@@ -54,6 +54,11 @@ TOutcome RunWithProgress(QWidget* parent, DocumentJob* job)
     showLater.setSingleShot(true);
     QObject::connect(&showLater, &QTimer::timeout, &progress, [&] { progress.show(); });
     showLater.start(kShowAfterMs);
+    // Gone before the outcome is delivered: a failure is told in a box of its own.
+    QObject::connect(job, &DocumentJob::ending, &progress, [&] {
+        showLater.stop();
+        progress.hide();
+    });
 
     loop.exec();
     return outcome;
