@@ -3,6 +3,7 @@
 #include "CodecMetadata.h"
 
 #include "CodecLog.h"
+#include "IccChunks.h"
 #include "Orientation.h"
 
 #include <QXmlStreamReader>
@@ -202,7 +203,9 @@ TPictureInfo MetadataForSaving(const TPictureInfo& info)
     return saving;
 }
 
-QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info)
+namespace {
+
+QByteArray embedWithExiv2(const QByteArray& encoded, const TPictureInfo& info)
 {
     if (info.exif.isEmpty() && info.xmp.isEmpty() && info.icc.isEmpty())
         return encoded;
@@ -235,6 +238,29 @@ QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info)
         qCWarning(codecLog, "The picture is saved without its metadata: %s", e.what());
         return encoded;
     }
+}
+
+} // namespace
+
+QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info, QSize size)
+{
+    // exiv2 0.27 writes PNG profiles without the name libpng requires and WebP profiles under
+    // the wrong chunk name: those two get theirs from IccChunks instead.
+    const bool png = encoded.startsWith("\x89PNG");
+    const bool webp = encoded.startsWith("RIFF") && encoded.mid(8, 4) == "WEBP";
+    if (!png && !webp)
+        return embedWithExiv2(encoded, info);
+    TPictureInfo rest = info;
+    rest.icc.clear();
+    const QByteArray written = embedWithExiv2(encoded, rest);
+    if (info.icc.isEmpty())
+        return written;
+    const QByteArray profiled = png ? PngWithIcc(written, info.icc) : WebpWithIcc(written, info.icc, size);
+    if (profiled.isEmpty()) {
+        qCWarning(codecLog, "The picture is saved without its colour profile");
+        return written;
+    }
+    return profiled;
 }
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include "PictureInfo.h"
 
 #include <QByteArray>
+#include <QSize>
 
 namespace Platform {
 
@@ -31,9 +32,9 @@ int StoredOrientation(const TPictureInfo& info);
 // block that cannot be parsed is dropped with a diagnostic.
 TPictureInfo MetadataForSaving(const TPictureInfo& info);
 
-// The encoded file (JPEG, PNG, TIFF or WebP) with the EXIF, XMP and ICC of info written in
-// place of its own. When exiv2 cannot write them, the file is returned as it was and a
-// diagnostic says what was lost.
-QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info);
+// The encoded file (JPEG, PNG, TIFF or WebP) of a picture of size with the EXIF, XMP and ICC
+// of info written in place of its own. What cannot be written is left out with a diagnostic;
+// the file itself is always returned.
+QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info, QSize size);
 
 } // namespace Platform

@@ -114,7 +114,7 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, c
     QString error;
     QByteArray bytes = encodeToBytes(*format, image, ExtensionOf(fileName), saving, error);
     if (!bytes.isEmpty() && takesMetadata(format->fileType))
-        bytes = EmbedMetadata(bytes, saving);
+        bytes = EmbedMetadata(bytes, saving, image.size());
     if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         fail(fileName, error.isEmpty() ? file.errorString() : error);
