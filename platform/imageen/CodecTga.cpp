@@ -67,8 +67,9 @@ bool parseHeader(const Bytes& b, Header& h, QString& error)
     const bool depthOk = (base == 1 && (h.pixelBits == 8 || h.pixelBits == 16))
         || (base == 2 && (h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32))
         || (base == 3 && (h.pixelBits == 8 || h.pixelBits == 16));
-    const bool mapOk = base != 1
-        || (h.mapType == 1 && (h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32));
+    // A colour map, even one a true-colour picture does not use, has entries of a known size.
+    const bool entryOk = h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32;
+    const bool mapOk = h.mapType == 1 ? entryOk : base != 1;
     if (base < 1 || base > 3 || (h.imageType & ~11) != 0 || h.mapType > 1 || !depthOk || !mapOk || h.width == 0 || h.height == 0) {
         error = QStringLiteral("Not a Targa picture this reader knows");
         return false;
@@ -95,7 +96,7 @@ QImage TgaDecode(const QByteArray& data, QString& error)
             error = QStringLiteral("The Targa colour map is cut short");
             return {};
         }
-        for (int i = 0; i < h.mapLength; ++i)
+        for (int i = 0; mapped && i < h.mapLength; ++i)
             palette.push_back(colourOf(b.at(at + qsizetype(i) * entryBytes), h.mapEntryBits, h.mapEntryBits == 32 ? 8 : (h.mapEntryBits == 16 ? 1 : 0), false));
         at += qsizetype(h.mapLength) * entryBytes;
     }
