@@ -141,7 +141,11 @@ void TMainForm::SaveItemClick()
 bool TMainForm::Save()
 {
     const TWaitPointer wait;
-    TIEBitMapHelper::SaveToFile(Final->IEBitmap(), SaveName());
+    // The result is the opened picture edited: it keeps that picture's metadata and profile,
+    // at the JPEG/WebP/AVIF quality the user set, else the picture's own.
+    Platform::TPictureInfo info = Master->IEBitmap().Info;
+    info.qualityOverride = INI().ReadInteger(kConfig, QStringLiteral("JpegQuality"), 0);
+    TIEBitMapHelper::SaveToFile(Final->IEBitmap(), SaveName(), info);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "CodecMetadata.h"
 #include "CodecPostScript.h"
 #include "CodecSvg.h"
+#include "IccChunks.h"
 #include "Exceptions.h"
 
 #include <QBuffer>
@@ -121,6 +122,22 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, c
     }
     if (!file.commit())
         fail(fileName, file.errorString());
+}
+
+QByteArray ClipboardPng(const QImage& image, const QByteArray& icc)
+{
+    const QByteArray profile = icc.isEmpty() && image.colorSpace().isValid() ? image.colorSpace().iccProfile() : icc;
+    QImage plain = image;
+    plain.setColorSpace(QColorSpace());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!plain.save(&buffer, "PNG"))
+        return {};
+    if (profile.isEmpty())
+        return png;
+    const QByteArray profiled = PngWithIcc(png, profile);
+    return profiled.isEmpty() ? png : profiled;
 }
 
 } // namespace Platform

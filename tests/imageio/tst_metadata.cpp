@@ -4,6 +4,7 @@
 // identify, exiv2); damaged or oversized metadata never stops an open or a save.
 #include "CodecFormats.h"
 #include "CodecWrite.h"
+#include "ImageEnIO.h"
 #include "Orientation.h"
 #include "PictureFiles.h"
 
@@ -277,6 +278,34 @@ private Q_SLOTS:
         // A lossy JPEG XL keeps a profile it can name as its colour encoding and gives back an
         // equivalent profile of its own making.
         QVERIFY(again.info.icc == displayP3Profile() || (extension == QLatin1String("jxl") && sameColours(again.info.icc, displayP3Profile())));
+    }
+
+    void readerAndWriterCarryTheMetadata()
+    {
+        // Opened into a bitmap and saved from it, as the program does.
+        Platform::TIEBitmap bitmap;
+        Platform::TImageEnIO io(&bitmap);
+        io.LoadFromFile(richJpeg());
+        QVERIFY(bitmap.Info.exif.contains("Quorrel Test Camera"));
+        const QString saved = path(QStringLiteral("through-bitmap.png"));
+        io.SaveToFile(saved);
+        const QString tags = QString::fromUtf8(run(QStringLiteral("exiv2"), { QStringLiteral("-pa"), saved }));
+        QVERIFY(tags.contains(QLatin1String("Quorrel Test Camera")));
+        QCOMPARE(run(QStringLiteral("exiv2"), { QStringLiteral("-pC"), saved }), displayP3Profile());
+    }
+
+    void clipboardPngKeepsTheProfile()
+    {
+        const Platform::TDecoded decoded = decodeFile(richJpeg());
+        QImage image = decoded.image;
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        for (const QByteArray& icc : { QByteArray(), decoded.info.icc }) {
+            const QImage pasted = QImage::fromData(Platform::ClipboardPng(image, icc), "PNG");
+            QCOMPARE(pasted.size(), image.size());
+            QCOMPARE(pasted.dotsPerMeterX(), 11811);
+            QCOMPARE(pasted.colorSpace().iccProfile(), displayP3Profile());
+        }
     }
 
     void badMetadataIsLeftOut_data()
