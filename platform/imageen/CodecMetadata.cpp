@@ -25,11 +25,22 @@ void exivMessage(int level, const char* text)
         qCDebug(codecLog, "exiv2: %s", text);
 }
 
+// The XMP toolkit's namespace registry is shared by every thread that reads or writes XMP.
+void lockXmp(void* data, bool lock)
+{
+    auto* mutex = static_cast<std::recursive_mutex*>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
+}
+
 void initialiseExiv2()
 {
     static std::once_flag once;
+    static std::recursive_mutex xmpMutex;
     std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
         Exiv2::LogMsg::setHandler(exivMessage);
     });
 }
