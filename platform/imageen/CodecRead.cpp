@@ -172,6 +172,9 @@ void finish(TDecoded& result, const QByteArray& bytes)
         result.info.jpegQuality = EstimateJpegQuality(bytes);
         result.info.jpegSubsampling = JpegSubsamplingOf(bytes);
     }
+    // A lossless WebP holds its picture in a "VP8L" chunk, a lossy one in "VP8 ".
+    if (result.fileType == ioWebP)
+        result.info.lossless = bytes.indexOf("VP8L") >= 12 && bytes.indexOf("VP8 ") < 0;
     if (result.info.icc.isEmpty() && result.image.colorSpace().isValid())
         result.info.icc = result.image.colorSpace().iccProfile();
     if (!orientsItself(result.fileType))

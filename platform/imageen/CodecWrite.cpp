@@ -47,8 +47,9 @@ QByteArray encodeWithQt(const TCodecFormat& format, const QImage& image, const Q
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, qtWriterName(format, extension));
+    // Qt's WebP writer stores quality 100 without loss.
     if (format.fileType == ioWebP)
-        writer.setQuality(WriteQuality(info, kDefaultWebpQuality));
+        writer.setQuality(WriteQuality(info, info.lossless ? 100 : kDefaultWebpQuality));
     if (!writer.write(picture)) {
         error = writer.errorString();
         return {};

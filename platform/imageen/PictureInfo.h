@@ -27,6 +27,7 @@ struct TPictureInfo
     QByteArray icc; // the ICC colour profile as stored
     int jpegQuality = 0; // a JPEG source's estimated quality (1-100), 0 when not a JPEG
     TJpegSubsampling jpegSubsampling = TJpegSubsampling::Unknown; // a JPEG source's subsampling
+    bool lossless = false; // the source was stored without loss (a lossless WebP): so is the save
     // A quality chosen by the user (1-100) for the lossy writers (JPEG, WebP, AVIF, JPEG XL);
     // 0 keeps the source's estimate, else the writer's default.
     int qualityOverride = 0;

@@ -219,6 +219,21 @@ private Q_SLOTS:
         QVERIFY(jpegFacts(path(QStringLiteral("default.jpg"))).startsWith(QStringLiteral("92|")));
     }
 
+    void losslessWebpStaysLossless()
+    {
+        const QString source = path(QStringLiteral("lossless.webp"));
+        QVERIFY(pattern(40, 32).save(source, "WEBP", 100));
+        const Platform::TDecoded decoded = decodeFile(source);
+        QVERIFY(decoded.info.lossless);
+        const QString saved = path(QStringLiteral("lossless-saved.webp"));
+        Platform::EncodePicture(decoded.image, saved, Platform::ioWebP, decoded.info);
+        QCOMPARE(difference(decodeFile(saved).image, pattern(40, 32)).max, 0);
+        // A lossy source is written lossy again.
+        const QString lossy = path(QStringLiteral("lossy.webp"));
+        QVERIFY(pattern(40, 32).save(lossy, "WEBP", 80));
+        QVERIFY(!decodeFile(lossy).info.lossless);
+    }
+
     void metadataKept_data()
     {
         QTest::addColumn<QString>("extension");
