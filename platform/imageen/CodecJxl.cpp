@@ -44,7 +44,7 @@ struct BoxReader
     void start(JxlDecoder* dec, QByteArray* into)
     {
         target = into;
-        buffer.resize(64 * 1024);
+        buffer.resize(qsizetype(64) * 1024);
         JxlDecoderSetBoxBuffer(dec, reinterpret_cast<uint8_t*>(buffer.data()), size_t(buffer.size()));
     }
     bool grow(JxlDecoder* dec)
@@ -225,7 +225,7 @@ QByteArray JxlEncode(const QImage& image, const TPictureInfo& info, QString& err
         JxlEncoderAddBox(enc.get(), "xml ", reinterpret_cast<const uint8_t*>(info.xmp.constData()), size_t(info.xmp.size()), JXL_FALSE);
     JxlEncoderCloseInput(enc.get());
 
-    QByteArray out(64 * 1024, Qt::Uninitialized);
+    QByteArray out(qsizetype(64) * 1024, Qt::Uninitialized);
     size_t used = 0;
     for (;;) {
         uint8_t* next = reinterpret_cast<uint8_t*>(out.data()) + used;

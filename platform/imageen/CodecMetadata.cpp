@@ -263,10 +263,10 @@ QByteArray EmbedMetadata(const QByteArray& encoded, const TPictureInfo& info, QS
         return embedWithExiv2(encoded, info);
     TPictureInfo rest = info;
     rest.icc.clear();
-    const QByteArray written = embedWithExiv2(encoded, rest);
+    QByteArray written = embedWithExiv2(encoded, rest);
     if (info.icc.isEmpty())
         return written;
-    const QByteArray profiled = png ? PngWithIcc(written, info.icc) : WebpWithIcc(written, info.icc, size);
+    QByteArray profiled = png ? PngWithIcc(written, info.icc) : WebpWithIcc(written, info.icc, size);
     if (profiled.isEmpty()) {
         qCWarning(codecLog, "The picture is saved without its colour profile");
         return written;

@@ -11,7 +11,7 @@ namespace Platform {
 
 // The largest EXIF block, XMP packet or ICC profile taken from a file; larger ones are left
 // out with a diagnostic (real ones stay far below: JPEG holds at most 64 KiB per segment).
-constexpr qsizetype kMaxMetadataBytes = 16 * 1024 * 1024;
+constexpr qsizetype kMaxMetadataBytes = qsizetype(16) * 1024 * 1024;
 
 // Fills the members of info that are still empty with the EXIF block (from its TIFF header
 // on, without the picture-structure tags of a TIFF's first directory), the XMP packet and the

@@ -74,7 +74,7 @@ public:
         // None of the formats is much larger than the picture it holds, so the budget bounds
         // the file too.
         if (!device->isSequential() && device->size() - start > DecodeBudget())
-            m_error = QStringLiteral("The file is larger than the %1 MiB a picture may take").arg(DecodeBudget() / (1024 * 1024));
+            m_error = QStringLiteral("The file is larger than the %1 MiB a picture may take").arg(DecodeBudget() / (qint64(1024) * 1024));
         else
             m_bytes = device->readAll();
     }

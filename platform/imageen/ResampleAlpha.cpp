@@ -117,7 +117,7 @@ void AlphaVerticalThenHorizontalPass(RowSpan in, MutableRowSpan out, int inPixel
                 const int from = horizontal.first[size_t(i)];
                 Sums total;
                 for (int k = 0; k < horizontal.count[size_t(i)]; ++k) {
-                    const Sums& s = sums[size_t(from + k)];
+                    const Sums& s = sums[size_t(from) + size_t(k)];
                     total.alpha += wh[k] * s.alpha;
                     for (int c = 0; c < 3; ++c)
                         total.colour[c] += wh[k] * s.colour[c];
