@@ -35,8 +35,9 @@ QByteArray jpegOf(const QImage& image, int quality, int subsampling)
     return bytes;
 }
 
-// A Display P3 profile (P3 primaries, D65, the sRGB curve), made by lcms2.
-QByteArray displayP3Profile()
+// A Display P3 profile (P3 primaries, D65, the sRGB curve), made by lcms2 once: its header
+// holds the time it was made, so each call would give other bytes.
+QByteArray makeDisplayP3Profile()
 {
     const cmsCIExyY white { 0.3127, 0.3290, 1.0 };
     const cmsCIExyYTRIPLE primaries { { 0.680, 0.320, 1.0 }, { 0.265, 0.690, 1.0 }, { 0.150, 0.060, 1.0 } };
@@ -51,6 +52,12 @@ QByteArray displayP3Profile()
     cmsCloseProfile(profile);
     cmsFreeToneCurve(curve);
     return bytes;
+}
+
+const QByteArray& displayP3Profile()
+{
+    static const QByteArray profile = makeDisplayP3Profile();
+    return profile;
 }
 
 // Whether two profiles give the same colours: a few RGB values through each, to Lab.
