@@ -3,8 +3,10 @@
 #include "CodecRead.h"
 
 #include "CodecFormats.h"
+#include "CodecJpegRead.h"
 #include "CodecLimits.h"
 #include "CodecMagick.h"
+#include "CodecPngRead.h"
 
 #include <QIODevice>
 #include <QImageReader>
@@ -66,6 +68,21 @@ QImage decodeWithMagick(QIODevice* device, qint64 start, const QByteArray& magic
     return MagickDecode(device->readAll(), magickName, error);
 }
 
+// The readers of our own for the formats users open most: straight into the bitmap's pixel
+// formats, with metadata. Failed leaves the bytes to Qt and ImageMagick.
+TReadOutcome decodeOwn(const TCodecFormat& format, QIODevice* device, qint64 start, TDecoded& result)
+{
+    device->seek(start);
+    TReadOutcome outcome = TReadOutcome::Failed;
+    if (format.fileType == ioJPEG)
+        outcome = DecodeJpeg(device, result);
+    else if (format.fileType == ioPNG)
+        outcome = DecodePng(device, result);
+    if (outcome == TReadOutcome::Failed)
+        result.info = {};
+    return outcome;
+}
+
 QImage decodeAs(const TCodecFormat& format, QIODevice* device, qint64 start, QString& error)
 {
     QImage image;
@@ -96,7 +113,11 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     const qint64 start = device->pos();
     const TCodecFormat* hint = CodecOfFileType(hintType);
     if (hint) {
-        result.image = decodeAs(*hint, device, start, result.error);
+        const TReadOutcome own = decodeOwn(*hint, device, start, result);
+        if (own == TReadOutcome::Refused)
+            return result;
+        if (own == TReadOutcome::Failed)
+            result.image = decodeAs(*hint, device, start, result.error);
         if (!result.image.isNull()) {
             result.fileType = hint->fileType;
             return result;
@@ -107,8 +128,12 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     const int detected = DetectFileType(device);
     const TCodecFormat* format = CodecOfFileType(detected);
     if (format && format != hint) {
-        QString error;
-        result.image = decodeAs(*format, device, start, error);
+        const TReadOutcome own = decodeOwn(*format, device, start, result);
+        if (own == TReadOutcome::Refused)
+            return result;
+        QString error = result.error;
+        if (own == TReadOutcome::Failed)
+            result.image = decodeAs(*format, device, start, error);
         if (!result.image.isNull()) {
             result.fileType = detected;
             result.error.clear();

@@ -4,8 +4,10 @@
 
 #include "CodecFormats.h"
 #include "CodecMagick.h"
+#include "CodecPngWrite.h"
 #include "CodecPostScript.h"
 #include "CodecSvg.h"
+#include "CodecWebpWrite.h"
 #include "Exceptions.h"
 
 #include <QImageWriter>
@@ -26,11 +28,13 @@ QByteArray qtWriterName(const TCodecFormat& format, const QString& extension)
     return format.qtName;
 }
 
-QByteArray encodeToBytes(
-    const TCodecFormat& format, const QImage& image, const QString& extension, QString& error)
+QByteArray encodeToBytes(const TCodecFormat& format, const QImage& image, const QString& extension,
+    const TPictureInfo& info, QString& error)
 {
     QByteArray bytes;
     switch (format.fileType) {
+    case ioWebP:
+        return EncodeWebp(image, info, error);
     case ioPS:
         bytes = PostScriptImage(image, extension.compare(QLatin1String("eps"), Qt::CaseInsensitive) == 0);
         break;
@@ -53,9 +57,15 @@ QByteArray encodeToBytes(
     throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason));
 }
 
+// The formats written by our own writers (threaded PNG deflate, libwebp) rather than Qt's.
+bool ownWriter(int fileType)
+{
+    return fileType == ioPNG || fileType == ioWebP;
+}
+
 } // namespace
 
-void EncodePicture(const QImage& image, const QString& fileName, int fileType, [[maybe_unused]] const TPictureInfo& info)
+void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info)
 {
     const TCodecFormat* format = CodecOfFileType(fileType);
     if (!format || format->writer == TCodecLibrary::None)
@@ -66,7 +76,13 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, [
     if (!file.open(QIODevice::WriteOnly))
         fail(fileName, file.errorString());
     const QString extension = ExtensionOf(fileName);
-    if (format->writer == TCodecLibrary::Qt && !format->qtName.isEmpty()) {
+    if (format->fileType == ioPNG) {
+        QString error;
+        if (!WritePng(image, &file, info, error)) {
+            file.cancelWriting();
+            fail(fileName, error);
+        }
+    } else if (format->writer == TCodecLibrary::Qt && !format->qtName.isEmpty() && !ownWriter(fileType)) {
         QImageWriter writer(&file, qtWriterName(*format, extension));
         if (!writer.write(image)) {
             file.cancelWriting();
@@ -74,7 +90,7 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, [
         }
     } else {
         QString error;
-        const QByteArray bytes = encodeToBytes(*format, image, extension, error);
+        const QByteArray bytes = encodeToBytes(*format, image, extension, info, error);
         if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
             file.cancelWriting();
             fail(fileName, error.isEmpty() ? file.errorString() : error);

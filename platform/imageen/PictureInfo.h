@@ -15,6 +15,7 @@ struct TPictureInfo
     QByteArray xmp; // the XMP packet as stored
     QByteArray icc; // the ICC colour profile as stored
     int jpegQuality = 0; // a JPEG source's estimated quality (1-100), 0 when not a JPEG
+    bool lossless = false; // save without loss where the format offers both (WebP)
 };
 
 } // namespace Platform

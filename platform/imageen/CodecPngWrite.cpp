@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "CodecPngWrite.h"
+
+#include "ParallelDeflate.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <zlib.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr size_t kBlockBytes = 1024 * 1024; // about a block of picture data per job
+constexpr size_t kDictionary = 32 * 1024;
+
+void putU32(QByteArray& out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+QByteArray chunk(const char type[4], const QByteArray& data)
+{
+    QByteArray out;
+    out.reserve(data.size() + 12);
+    putU32(out, quint32(data.size()));
+    out.append(type, 4);
+    out.append(data);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size()));
+    putU32(out, quint32(crc));
+    return out;
+}
+
+int paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Filters one row five ways and keeps the one with the smallest sum of magnitudes (the
+// heuristic of the PNG specification and of libpng). prior is null for the first row.
+void filterRow(const uint8_t* row, const uint8_t* prior, size_t length, int bpp, uint8_t* out, std::vector<uint8_t>& scratch)
+{
+    scratch.resize(5 * length);
+    uint8_t* f[5];
+    for (int k = 0; k < 5; ++k)
+        f[k] = scratch.data() + size_t(k) * length;
+    for (size_t i = 0; i < length; ++i) {
+        const int x = row[i];
+        const int a = i >= size_t(bpp) ? row[i - size_t(bpp)] : 0;
+        const int b = prior ? prior[i] : 0;
+        const int c = prior && i >= size_t(bpp) ? prior[i - size_t(bpp)] : 0;
+        f[0][i] = uint8_t(x);
+        f[1][i] = uint8_t(x - a);
+        f[2][i] = uint8_t(x - b);
+        f[3][i] = uint8_t(x - ((a + b) >> 1));
+        f[4][i] = uint8_t(x - paeth(a, b, c));
+    }
+    int best = 0;
+    uint64_t bestSum = UINT64_MAX;
+    for (int k = 0; k < 5; ++k) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < length; ++i)
+            sum += uint64_t(std::abs(int(int8_t(f[k][i]))));
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = k;
+        }
+    }
+    out[0] = uint8_t(best);
+    std::copy(f[best], f[best] + length, out + 1);
+}
+
+QByteArray header(const QImage& image, bool alpha)
+{
+    QByteArray ihdr;
+    putU32(ihdr, quint32(image.width()));
+    putU32(ihdr, quint32(image.height()));
+    ihdr.append(char(8)); // bit depth
+    ihdr.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    ihdr.append(3, char(0)); // deflate, adaptive filtering, not interlaced
+    QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        QByteArray phys;
+        putU32(phys, quint32(image.dotsPerMeterX()));
+        putU32(phys, quint32(image.dotsPerMeterY()));
+        phys.append(char(1)); // per metre
+        out += chunk("pHYs", phys);
+    }
+    return out;
+}
+
+QByteArray profileChunk(const QByteArray& icc)
+{
+    uLongf length = compressBound(uLong(icc.size()));
+    QByteArray compressed(qsizetype(length), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length,
+            reinterpret_cast<const Bytef*>(icc.constData()), uLong(icc.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    compressed.resize(qsizetype(length));
+    return chunk("iCCP", QByteArray("ICC profile\0\0", 13) + compressed);
+}
+
+} // namespace
+
+bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info, QString& error, int level)
+{
+    const bool alpha = source.hasAlphaChannel();
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    const QImage image = source.format() == format ? source : source.convertToFormat(format);
+    if (image.isNull()) {
+        error = QStringLiteral("Not enough memory to write the picture");
+        return false;
+    }
+    const int bpp = alpha ? 4 : 3;
+    const size_t rowBytes = size_t(image.width()) * size_t(bpp);
+    const size_t lineBytes = rowBytes + 1;
+    const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
+    const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
+    const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
+    const auto filterRows = [&](int first, int end, std::vector<uint8_t>& out, std::vector<uint8_t>& scratch) {
+        const size_t at = out.size();
+        out.resize(at + size_t(end - first) * lineBytes);
+        for (int y = first; y < end; ++y)
+            filterRow(image.constScanLine(y), y > 0 ? image.constScanLine(y - 1) : nullptr, rowBytes, bpp,
+                out.data() + at + size_t(y - first) * lineBytes, scratch);
+    };
+    const QList<QByteArray> pieces = DeflateInParallel(blocks, level,
+        [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {
+            thread_local std::vector<uint8_t> scratch;
+            const int first = index * rowsPerBlock;
+            // The rows just before the block, filtered again here, are its dictionary.
+            filterRows(std::max(0, first - contextRows), first, before, scratch);
+            filterRows(first, std::min(image.height(), first + rowsPerBlock), data, scratch);
+        });
+    if (pieces.isEmpty()) {
+        error = QStringLiteral("Not enough memory to write the picture");
+        return false;
+    }
+    QByteArray head = header(image, alpha);
+    if (!info.icc.isEmpty())
+        head += profileChunk(info.icc);
+    bool written = device->write(head) == head.size();
+    for (const QByteArray& piece : pieces) {
+        const QByteArray idat = chunk("IDAT", piece);
+        written = written && device->write(idat) == idat.size();
+    }
+    const QByteArray end = chunk("IEND", {});
+    written = written && device->write(end) == end.size();
+    if (!written)
+        error = device->errorString();
+    return written;
+}
+
+} // namespace Platform

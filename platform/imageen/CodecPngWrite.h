@@ -1,0 +1,24 @@
+// Stands in for the image library's PNG writer.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "PictureInfo.h"
+
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace Platform {
+
+// The deflate level of saved PNGs, chosen by measurement (bench/README.md): with each row
+// filtered by the filter that suits it, level 2 is as small as a usual level-6 file of a
+// photograph within a few per cent, at a fraction of the time.
+constexpr int kPngLevel = 2;
+
+// Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution and
+// info.icc as the colour profile; the picture data is compressed on all worker threads
+// (ParallelDeflate). False with error set when writing or memory fails.
+bool WritePng(const QImage& image, QIODevice* device, const TPictureInfo& info, QString& error, int level = kPngLevel);
+
+} // namespace Platform
