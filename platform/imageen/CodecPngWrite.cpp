@@ -36,45 +36,59 @@ QByteArray chunk(const char type[4], const QByteArray& data)
     return out;
 }
 
+// One filter applied to a row, returning the sum of magnitudes of the filtered bytes as signed
+// values (the PNG specification's heuristic for choosing a filter). The loops have no branches
+// so that the compiler vectorises them; the first pixel has no left neighbour.
+template <size_t bpp, typename Predict>
+uint64_t applyFilter(const uint8_t* __restrict row, const uint8_t* __restrict prior, size_t length,
+    uint8_t* __restrict out, Predict predict)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < std::min(bpp, length); ++i) {
+        out[i] = uint8_t(row[i] - predict(0, prior[i], 0));
+        sum += out[i] < 128 ? out[i] : 256u - out[i];
+    }
+    // Pieces of at most 2^24 bytes keep the 32-bit sum of magnitudes (128 at most a byte) exact.
+    constexpr size_t kPiece = size_t(1) << 24;
+    for (size_t begin = bpp; begin < length; begin += kPiece) {
+        const size_t end = std::min(length, begin + kPiece);
+        uint32_t partial = 0;
+        for (size_t i = begin; i < end; ++i) {
+            const uint8_t v = uint8_t(row[i] - predict(row[i - bpp], prior[i], prior[i - bpp]));
+            out[i] = v;
+            partial += v < 128 ? v : 256u - v;
+        }
+        sum += partial;
+    }
+    return sum;
+}
+
 int paeth(int a, int b, int c)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// Filters one row five ways and keeps the one with the smallest sum of magnitudes (the
-// heuristic of the PNG specification and of libpng). prior is null for the first row.
-void filterRow(const uint8_t* row, const uint8_t* prior, size_t length, int bpp, uint8_t* out, std::vector<uint8_t>& scratch)
+// Filters one row each of the five ways and keeps the one with the smallest sum, as libpng and
+// Pillow choose. prior is the row above (zeros above the first row). The pixel size is a
+// constant of each instance, so that the loops are vectorised without run-time checks.
+template <size_t bpp>
+void filterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out, std::vector<uint8_t>& scratch)
 {
     scratch.resize(5 * length);
     uint8_t* f[5];
     for (int k = 0; k < 5; ++k)
         f[k] = scratch.data() + size_t(k) * length;
-    for (size_t i = 0; i < length; ++i) {
-        const int x = row[i];
-        const int a = i >= size_t(bpp) ? row[i - size_t(bpp)] : 0;
-        const int b = prior ? prior[i] : 0;
-        const int c = prior && i >= size_t(bpp) ? prior[i - size_t(bpp)] : 0;
-        f[0][i] = uint8_t(x);
-        f[1][i] = uint8_t(x - a);
-        f[2][i] = uint8_t(x - b);
-        f[3][i] = uint8_t(x - ((a + b) >> 1));
-        f[4][i] = uint8_t(x - paeth(a, b, c));
-    }
-    int best = 0;
-    uint64_t bestSum = UINT64_MAX;
-    for (int k = 0; k < 5; ++k) {
-        uint64_t sum = 0;
-        for (size_t i = 0; i < length; ++i)
-            sum += uint64_t(std::abs(int(int8_t(f[k][i]))));
-        if (sum < bestSum) {
-            bestSum = sum;
-            best = k;
-        }
-    }
+    const uint64_t sums[5] = {
+        applyFilter<bpp>(row, prior, length, f[0], [](int, int, int) { return 0; }),
+        applyFilter<bpp>(row, prior, length, f[1], [](int a, int, int) { return a; }),
+        applyFilter<bpp>(row, prior, length, f[2], [](int, int b, int) { return b; }),
+        applyFilter<bpp>(row, prior, length, f[3], [](int a, int b, int) { return (a + b) >> 1; }),
+        applyFilter<bpp>(row, prior, length, f[4], paeth),
+    };
+    const int best = int(std::min_element(sums, sums + 5) - sums);
     out[0] = uint8_t(best);
     std::copy(f[best], f[best] + length, out + 1);
 }
@@ -126,12 +140,19 @@ bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info,
     const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
     const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
     const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
+    const std::vector<uint8_t> zeros(rowBytes, 0);
     const auto filterRows = [&](int first, int end, std::vector<uint8_t>& out, std::vector<uint8_t>& scratch) {
         const size_t at = out.size();
         out.resize(at + size_t(end - first) * lineBytes);
         for (int y = first; y < end; ++y)
-            filterRow(image.constScanLine(y), y > 0 ? image.constScanLine(y - 1) : nullptr, rowBytes, bpp,
-                out.data() + at + size_t(y - first) * lineBytes, scratch);
+        {
+            const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
+            uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
+            if (alpha)
+                filterRow<4>(image.constScanLine(y), prior, rowBytes, target, scratch);
+            else
+                filterRow<3>(image.constScanLine(y), prior, rowBytes, target, scratch);
+        }
     };
     const QList<QByteArray> pieces = DeflateInParallel(blocks, level,
         [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {

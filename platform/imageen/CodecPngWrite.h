@@ -12,9 +12,9 @@ class QIODevice;
 namespace Platform {
 
 // The deflate level of saved PNGs, chosen by measurement (bench/README.md): with each row
-// filtered by the filter that suits it, level 2 is as small as a usual level-6 file of a
-// photograph within a few per cent, at a fraction of the time.
-constexpr int kPngLevel = 2;
+// filtered by the filter that suits it, level 3 makes files about as small as level 6 (the
+// usual default) at a third of its time; levels 1-2 save a little time for 8-15 % more bytes.
+constexpr int kPngLevel = 3;
 
 // Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution and
 // info.icc as the colour profile; the picture data is compressed on all worker threads
