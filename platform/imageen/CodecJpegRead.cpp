@@ -224,6 +224,7 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     return TReadOutcome::Decoded;
 }
 
+// The preview as the full picture will be shown: upright, in its colours.
 QImage upright(const QImage& image, const TPictureInfo& info)
 {
     QImage result = Orient(image, ExifOrientation(info.exif));
@@ -243,8 +244,7 @@ TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out)
     int denominator = 1;
     const TReadOutcome outcome = run(session.get(), device, Request{}, out.info, denominator, out.error);
     if (outcome == TReadOutcome::Decoded) {
-        out.image = upright(session->image, out.info);
-        session->image = QImage();
+        out.image = std::move(session->image);
         out.error.clear();
     }
     return outcome;

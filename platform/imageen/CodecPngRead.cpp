@@ -3,7 +3,6 @@
 
 #include "CodecLimits.h"
 
-#include <QColorSpace>
 #include <QIODevice>
 
 #include <memory>
@@ -148,11 +147,6 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
     const TReadOutcome outcome = run(session.get(), out.info, out.error);
     if (outcome == TReadOutcome::Decoded) {
         out.image = std::move(session->image);
-        if (!out.info.icc.isEmpty()) {
-            const QColorSpace space = QColorSpace::fromIccProfile(out.info.icc);
-            if (space.isValid())
-                out.image.setColorSpace(space);
-        }
         out.error.clear();
     }
     return outcome;

@@ -7,7 +7,9 @@
 #include "CodecLimits.h"
 #include "CodecMagick.h"
 #include "CodecPngRead.h"
+#include "Orientation.h"
 
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImageReader>
 
@@ -80,6 +82,16 @@ TReadOutcome decodeOwn(const TCodecFormat& format, QIODevice* device, qint64 sta
         outcome = DecodePng(device, result);
     if (outcome == TReadOutcome::Failed)
         result.info = {};
+    if (outcome != TReadOutcome::Decoded)
+        return outcome;
+    // As Qt's readers hand pictures over: upright, with their colour profile.
+    if (format.fileType == ioJPEG)
+        result.image = Orient(result.image, ExifOrientation(result.info.exif));
+    if (!result.info.icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(result.info.icc);
+        if (space.isValid())
+            result.image.setColorSpace(space);
+    }
     return outcome;
 }
 
