@@ -53,9 +53,14 @@ QByteArray EncodeWebp(const QImage& source, const TPictureInfo& info, QString& e
         return {};
     }
     config.method = kWebpMethod;
+    if (info.lossless) {
+        if (!WebPConfigLosslessPreset(&config, kWebpLosslessPreset)) {
+            error = QStringLiteral("The WebP encoder is of another version");
+            return {};
+        }
+        config.exact = 1; // the colour under transparent pixels is kept too
+    }
     config.thread_level = 1;
-    config.lossless = info.lossless ? 1 : 0;
-    config.exact = info.lossless ? 1 : 0; // lossless keeps the colour under transparent pixels too
     const bool alpha = source.hasAlphaChannel();
     const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
     const QImage image = source.format() == format ? source : source.convertToFormat(format);
