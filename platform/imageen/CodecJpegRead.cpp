@@ -193,6 +193,12 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     if (request.preview) {
         denominator = previewDenominator(QSize(int(cinfo->image_width), int(cinfo->image_height)),
             ExifOrientation(info.exif), request.atLeast);
+        if (denominator == 1) {
+            error = QStringLiteral("No reduced scale of the picture covers %1 x %2 pixels")
+                        .arg(request.atLeast.width())
+                        .arg(request.atLeast.height());
+            return TReadOutcome::Failed;
+        }
         cinfo->scale_num = 1;
         cinfo->scale_denom = unsigned(denominator);
         cinfo->dct_method = JDCT_IFAST;
@@ -256,11 +262,11 @@ TJpegPreview DecodeJpegPreview(QIODevice* device, QSize atLeast)
     auto session = std::make_unique<Session>();
     TPictureInfo info;
     const Request request{true, atLeast};
-    if (run(session.get(), device, request, info, preview.scaleDenominator, preview.error) != TReadOutcome::Decoded)
-        return preview;
+    const TReadOutcome outcome = run(session.get(), device, request, info, preview.scaleDenominator, preview.error);
     const QSize stored(int(session->cinfo.image_width), int(session->cinfo.image_height));
     preview.fullSize = turnsSideways(ExifOrientation(info.exif)) ? stored.transposed() : stored;
-    preview.image = upright(session->image, info);
+    if (outcome == TReadOutcome::Decoded)
+        preview.image = upright(session->image, info);
     return preview;
 }
 

@@ -22,12 +22,13 @@ constexpr int kJpegMaxScans = 300;
 TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out);
 
 // A JPEG decoded at 1/2, 1/4 or 1/8 of its size in the DCT domain, which costs a fraction of
-// the full decode: the smallest of these scales whose picture still covers atLeast (turned
-// upright), full size when none does.
+// the full decode: the smallest of these scales whose picture still covers atLeast, turned
+// upright. When even half the size does not cover atLeast nothing is decoded (the image is
+// null): the full decode is the picture to show then.
 struct TJpegPreview
 {
-    QImage image; // null on failure
-    QSize fullSize; // the upright size of the whole picture
+    QImage image; // null on failure or when no reduction covers atLeast
+    QSize fullSize; // the upright size of the whole picture, once its header was read
     int scaleDenominator = 1; // image is fullSize divided by this, rounded up
     QString error;
 };

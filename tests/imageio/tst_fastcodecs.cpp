@@ -260,7 +260,7 @@ private Q_SLOTS:
         QTest::newRow("an eighth") << 1 << QSize(100, 75) << 8 << QSize(100, 75);
         QTest::newRow("a quarter: an eighth is a pixel short") << 1 << QSize(101, 75) << 4 << QSize(200, 150);
         QTest::newRow("a half") << 1 << QSize(300, 200) << 2 << QSize(400, 300);
-        QTest::newRow("full size") << 1 << QSize(500, 400) << 1 << QSize(800, 600);
+        QTest::newRow("no reduction covers it: nothing") << 1 << QSize(500, 400) << 1 << QSize(0, 0);
         QTest::newRow("turned: the upright sides count") << 6 << QSize(75, 100) << 8 << QSize(75, 100);
     }
     void previewIsScaledInTheDctDomain()
@@ -278,10 +278,11 @@ private Q_SLOTS:
         device.setData(Fixtures::Jpeg(spec));
         device.open(QIODevice::ReadOnly);
         const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, atLeast);
-        QVERIFY2(!preview.image.isNull(), qPrintable(preview.error));
+        QCOMPARE(preview.fullSize, orientation == 1 ? QSize(800, 600) : QSize(600, 800));
         QCOMPARE(preview.scaleDenominator, denominator);
         QCOMPARE(preview.image.size(), size);
-        QCOMPARE(preview.fullSize, orientation == 1 ? QSize(800, 600) : QSize(600, 800));
+        if (preview.image.isNull())
+            return;
         // A reduction of the picture, not some other picture.
         const QImage full = decodeWithQt(device.data(), "jpeg");
         const QImage reduced = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
