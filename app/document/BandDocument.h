@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 namespace Quorrel {
@@ -35,6 +36,8 @@ public:
     static constexpr int kMinScale = 1;
     static constexpr int kMaxScale = 300;
     static constexpr int kDefaultScale = 90;
+    // The views' size in the window's first layout: what a preview must cover by default.
+    static constexpr QSize kDefaultPreviewSize { 520, 420 };
 
     explicit BandDocument(QObject* parent = nullptr);
     ~BandDocument() override;
@@ -72,6 +75,10 @@ public:
     DocumentJob* startOpen(const QString& fileName);
     // startOpen and wait for the outcome.
     TOutcome open(const QString& fileName);
+    // The size (in pixels) a preview of a loading picture must cover, the size of the largest
+    // view; an empty size asks for none.
+    void setPreviewSize(QSize atLeast) { m_previewSize = atLeast; }
+    QSize previewSize() const { return m_previewSize; }
 
     // Sets the band from a selection: widened to the full width, limited to the picture.
     // Unchanged when it holds no row or is the band already.
@@ -94,6 +101,10 @@ public:
 Q_SIGNALS:
     void busyChanged(bool busy);
     void jobStarted(Quorrel::DocumentJob* job);
+    // While a large JPEG loads: a reduced picture of it (covering previewSize()) and the size
+    // of the whole, to show until the full picture arrives. loaded() or loadingFailed()
+    // follows, or busyChanged(false) alone when the load was cancelled.
+    void previewLoaded(const QString& fileName, const QImage& preview, QSize fullSize);
     void loaded(const QString& fileName);
     void loadingFailed(const QString& fileName, const QString& error);
     // The master picture changed (opened or committed).
@@ -112,6 +123,7 @@ private:
 
     TOutcome refuseWhenBusy();
     void beginJob(DocumentJob* job);
+    void postPreview(DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled);
     void endJob();
     void finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);
@@ -127,6 +139,7 @@ private:
     Platform::TPictureInfo m_masterInfo;
     Platform::TRect m_band;
     int m_scale = kDefaultScale;
+    QSize m_previewSize = kDefaultPreviewSize;
     QImage m_bandPicture;
     QImage m_result;
     bool m_resultWritten = false;
