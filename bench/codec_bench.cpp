@@ -3,7 +3,8 @@
 // and writer alone, the plain C libraries at their defaults (libpng, TurboJPEG) and Magick++,
 // in one run. Also the DCT-scaled first picture of a JPEG, the PNG deflate levels and WebP.
 // `codec_bench --peak-load FILE` only loads FILE through the codec layer (for GNU time, see
-// load_memory.sh); `--write-jpeg108 FILE` writes the 108-MP test JPEG there.
+// load_memory.sh); `--write png24|jpeg108 FILE` writes the 24-MP test PNG or the 108-MP test
+// JPEG there.
 #include "CodecFormats.h"
 #include "CodecJpegRead.h"
 #include "CodecPictures.h"
@@ -295,9 +296,12 @@ int main(int argc, char** argv)
     Platform::RaiseDecoderAllocationLimit();
     if (argc == 3 && std::strcmp(argv[1], "--peak-load") == 0)
         return peakLoad(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--write-jpeg108") == 0) {
-        QFile file(QString::fromLocal8Bit(argv[2]));
-        const QByteArray& bytes = Encoded(Jpeg108);
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        const bool png = std::strcmp(argv[2], "png24") == 0;
+        if (!png && std::strcmp(argv[2], "jpeg108") != 0)
+            return 2;
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        const QByteArray& bytes = Encoded(png ? Png24 : Jpeg108);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
     }
     Magick::InitializeMagick(*argv);
