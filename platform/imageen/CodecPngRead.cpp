@@ -3,7 +3,9 @@
 
 #include "CodecLimits.h"
 
+#include <QColorSpace>
 #include <QIODevice>
+#include <QPointF>
 
 #include <memory>
 #include <vector>
@@ -74,6 +76,23 @@ void collectInfo(png_structp png, png_infop info, TPictureInfo& out, QImage& ima
     }
 }
 
+// The colours a picture without a profile declares: sRGB, or its gamma (and primaries), as
+// Qt's reader takes them. Invalid when it declares nothing.
+QColorSpace declaredColorSpace(png_structp png, png_infop info)
+{
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent))
+        return QColorSpace(QColorSpace::SRgb);
+    double gamma = 0;
+    if (!png_get_gAMA(png, info, &gamma) || gamma <= 0)
+        return {};
+    double wx, wy, rx, ry, gx, gy, bx, by;
+    if (png_get_cHRM(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by))
+        return QColorSpace(QPointF(wx, wy), QPointF(rx, ry), QPointF(gx, gy), QPointF(bx, by),
+            QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+    return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
+}
+
 // Only `session` and the references are used after a long jump, none of which change.
 TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
 {
@@ -128,6 +147,8 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_read_image(png, session->rows.data());
     png_read_end(png, pngInfo);
     collectInfo(png, pngInfo, info, session->image);
+    if (info.icc.isEmpty())
+        session->image.setColorSpace(declaredColorSpace(png, pngInfo));
     png_uint_32 resX = 0;
     png_uint_32 resY = 0;
     int unit = 0;

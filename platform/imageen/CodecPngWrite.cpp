@@ -156,7 +156,7 @@ bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info,
     };
     const QList<QByteArray> pieces = DeflateInParallel(blocks, level,
         [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {
-            thread_local std::vector<uint8_t> scratch;
+            std::vector<uint8_t> scratch;
             const int first = index * rowsPerBlock;
             // The rows just before the block, filtered again here, are its dictionary.
             filterRows(std::max(0, first - contextRows), first, before, scratch);

@@ -58,6 +58,12 @@ QByteArray Png(const PngSpec& spec)
         color.blue = spec.trnsBlue;
         png_set_tRNS(png, info, nullptr, 0, &color);
     }
+    if (spec.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    if (spec.chromaticities)
+        png_set_cHRM(png, info, 0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060);
     png_write_info(png, info);
     const int channels = channelsOf(spec.colorType);
     const size_t rowBytes = (size_t(spec.width) * size_t(channels) * size_t(spec.depth) + 7) / 8;

@@ -21,6 +21,9 @@ struct PngSpec
     bool transparentColor = false; // a tRNS chunk (the colour below, or palette entry 0)
     uint16_t trnsGray = 0;
     uint16_t trnsRed = 0, trnsGreen = 0, trnsBlue = 0;
+    bool srgb = false; // an sRGB chunk
+    double gamma = 0; // a gAMA chunk when positive
+    bool chromaticities = false; // a cHRM chunk (Display P3's primaries, D65)
     // The sample value of channel c at (x, y), within the bit depth.
     std::function<uint16_t(int x, int y, int c)> sample;
 };

@@ -194,6 +194,30 @@ private Q_SLOTS:
         QCOMPARE(maxDifference(decoded.image, expected), 0);
     }
 
+    void pngDeclaredColoursAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        Fixtures::PngSpec spec;
+        spec.sample = [](int x, int y, int c) { return uint16_t((x * 30 + y * 20 + c * 50) & 255); };
+        QTest::newRow("nothing declared") << Fixtures::Png(spec);
+        spec.srgb = true;
+        QTest::newRow("sRGB chunk") << Fixtures::Png(spec);
+        spec.srgb = false;
+        spec.gamma = 1 / 1.8;
+        QTest::newRow("gamma") << Fixtures::Png(spec);
+        spec.chromaticities = true;
+        QTest::newRow("gamma and primaries") << Fixtures::Png(spec);
+    }
+    void pngDeclaredColoursAsQtReadsThem()
+    {
+        QFETCH(QByteArray, file);
+        const Platform::TDecoded ours = decode(file, Platform::ioPNG);
+        QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
+        const QImage qt = decodeWithQt(file, "png");
+        QCOMPARE(ours.image.colorSpace(), qt.colorSpace());
+        QCOMPARE(maxDifference(ours.image, qt), 0);
+    }
+
     void jpegMatchesQtsDecoder_data()
     {
         QTest::addColumn<QByteArray>("file");
