@@ -93,8 +93,8 @@ void BM_LoadQt(benchmark::State& state)
 void BM_LoadLibpng(benchmark::State& state)
 {
     const QByteArray& bytes = Encoded(Png24);
-    std::vector<uint8_t> pixels;
     for (auto _ : state) {
+        std::vector<uint8_t> pixels; // fresh pixels each time, as a load has
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size()))) {
