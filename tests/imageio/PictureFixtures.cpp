@@ -106,8 +106,9 @@ QByteArray Jpeg(const JpegSpec& spec)
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(spec.width);
     cinfo.image_height = JDIMENSION(spec.height);
-    cinfo.input_components = spec.gray ? 1 : 3;
-    cinfo.in_color_space = spec.gray ? JCS_GRAYSCALE : JCS_RGB;
+    const int channels = spec.gray ? 1 : spec.cmyk ? 4 : 3;
+    cinfo.input_components = channels;
+    cinfo.in_color_space = spec.gray ? JCS_GRAYSCALE : spec.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 85, TRUE);
     if (spec.progressive)
@@ -123,7 +124,6 @@ QByteArray Jpeg(const JpegSpec& spec)
     }
     if (!spec.icc.isEmpty())
         jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.icc.constData()), unsigned(spec.icc.size()));
-    const int channels = spec.gray ? 1 : 3;
     std::vector<JSAMPLE> row(size_t(spec.width) * size_t(channels));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);

@@ -36,6 +36,7 @@ struct JpegSpec
     int width = 32;
     int height = 24;
     bool gray = false;
+    bool cmyk = false; // four channels, Adobe's inverted CMYK as Photoshop writes it
     bool progressive = false;
     QByteArray exif; // written as an APP1 "Exif" marker when not empty (from the TIFF header on)
     QByteArray icc; // written as APP2 profile markers when not empty

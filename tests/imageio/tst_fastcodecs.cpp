@@ -221,26 +221,32 @@ private Q_SLOTS:
     void jpegMatchesQtsDecoder_data()
     {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ours"); // read by our reader straight into 24-bit pixels
         Fixtures::JpegSpec spec;
-        QTest::newRow("baseline") << Fixtures::Jpeg(spec);
+        QTest::newRow("baseline") << Fixtures::Jpeg(spec) << true;
         spec.progressive = true;
-        QTest::newRow("progressive") << Fixtures::Jpeg(spec);
+        QTest::newRow("progressive") << Fixtures::Jpeg(spec) << true;
         spec.progressive = false;
         spec.gray = true;
-        QTest::newRow("grey") << Fixtures::Jpeg(spec);
+        QTest::newRow("grey") << Fixtures::Jpeg(spec) << true;
         spec.gray = false;
+        spec.cmyk = true;
+        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(spec) << false;
+        spec.cmyk = false;
         spec.exif = Fixtures::ExifWithOrientation(6);
-        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(spec);
+        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(spec) << true;
     }
     void jpegMatchesQtsDecoder()
     {
         QFETCH(QByteArray, file);
-        const Platform::TDecoded ours = decode(file, Platform::ioJPEG);
-        QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
-        QCOMPARE(ours.image.format(), QImage::Format_RGB888);
+        QFETCH(bool, ours);
+        const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fileType, int(Platform::ioJPEG));
+        QCOMPARE(decoded.image.format() == QImage::Format_RGB888, ours);
         const QImage qt = decodeWithQt(file, "jpeg");
-        QCOMPARE(ours.image.size(), qt.size());
-        QCOMPARE(maxDifference(ours.image, qt), 0);
+        QCOMPARE(decoded.image.size(), qt.size());
+        QCOMPARE(maxDifference(decoded.image, qt), 0);
     }
 
     void jpegMetadataIsKept()
