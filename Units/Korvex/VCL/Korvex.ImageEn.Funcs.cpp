@@ -2,13 +2,13 @@
 // Loading views from files, streams and bitmaps, and the views' cleared state.
 #include "Korvex.ImageEn.Funcs.h"
 
+#include "Korvex.Debugging.h"
 #include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
 #include "Korvex.SysFuncs.h"
 #include "Exceptions.h"
 #include "Streams.h"
-#include "DebugOutput.h"
 
 #include <QElapsedTimer>
 
@@ -22,7 +22,7 @@ constexpr int kPauseBetweenAttemptsMs = 200;
 
 void reportError(const QString& text)
 {
-    Platform::OutputDebugStringW(text);
+    OutputDebugString(text, dlError);
 }
 
 QString loadFailure(const Platform::Exception& e, const QString& what)
