@@ -52,7 +52,7 @@ const QByteArray& Encoded(int kind)
 
 const char* Label(int kind)
 {
-    static const char* const labels[] = {"PNG 24 MP", "JPEG 24 MP", "JPEG 108 MP"};
+    static const char* const labels[] = { "PNG 24 MP", "JPEG 24 MP", "JPEG 108 MP" };
     return labels[kind];
 }
 

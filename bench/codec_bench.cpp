@@ -64,7 +64,8 @@ void BM_LoadCodecLayer(benchmark::State& state)
     for (auto _ : state) {
         QBuffer device(&bytes);
         device.open(QIODevice::ReadOnly);
-        Platform::TDecoded decoded = Platform::DecodePicture(&device, IsPng(kind) ? Platform::ioPNG : Platform::ioJPEG);
+        Platform::TDecoded decoded
+            = Platform::DecodePicture(&device, IsPng(kind) ? Platform::ioPNG : Platform::ioJPEG);
         if (decoded.image.isNull())
             state.SkipWithError(qPrintable(decoded.error));
         benchmark::DoNotOptimize(decoded.image.constBits());
@@ -95,7 +96,7 @@ void BM_LoadLibpng(benchmark::State& state)
     const QByteArray& bytes = Encoded(Png24);
     for (auto _ : state) {
         std::vector<uint8_t> pixels; // fresh pixels each time, as a load has
-        png_image image{};
+        png_image image {};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size()))) {
             state.SkipWithError(image.message);
@@ -120,8 +121,10 @@ void BM_LoadTurboJpeg(benchmark::State& state)
     for (auto _ : state) {
         // Fresh pixels each time, as a load has.
         std::vector<uint8_t> pixels(size_t(p.width()) * size_t(p.height()) * 3);
-        if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()),
-                pixels.data(), p.width(), 0, p.height(), TJPF_RGB, 0) != 0)
+        if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                static_cast<unsigned long>(bytes.size()), pixels.data(), p.width(), 0, p.height(), TJPF_RGB,
+                0)
+            != 0)
             state.SkipWithError(tjGetErrorStr2(handle));
         benchmark::DoNotOptimize(pixels.data());
     }
@@ -175,7 +178,7 @@ const char* extensionOf(int format)
 
 void saved(benchmark::State& state, int format, const QString& file)
 {
-    static const char* const labels[] = {"PNG 24 MP", "JPEG 24 MP", "WebP 24 MP", "WebP lossless 24 MP"};
+    static const char* const labels[] = { "PNG 24 MP", "JPEG 24 MP", "WebP 24 MP", "WebP lossless 24 MP" };
     state.SetLabel(labels[format]);
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
@@ -183,7 +186,9 @@ void saved(benchmark::State& state, int format, const QString& file)
 void BM_SaveCodecLayer(benchmark::State& state)
 {
     const int format = int(state.range(0));
-    const int fileType = format == SavePng ? Platform::ioPNG : format == SaveJpeg ? Platform::ioJPEG : Platform::ioWebP;
+    const int fileType = format == SavePng ? Platform::ioPNG
+        : format == SaveJpeg               ? Platform::ioJPEG
+                                           : Platform::ioWebP;
     Platform::TPictureInfo info;
     info.lossless = format == SaveWebpLossless;
     for (auto _ : state)
@@ -195,7 +200,10 @@ void BM_SaveQt(benchmark::State& state)
 {
     const int format = int(state.range(0));
     for (auto _ : state) {
-        QImageWriter writer(target(extensionOf(format)), format == SavePng ? "png" : format == SaveJpeg ? "jpeg" : "webp");
+        QImageWriter writer(target(extensionOf(format)),
+            format == SavePng        ? "png"
+                : format == SaveJpeg ? "jpeg"
+                                     : "webp");
         if (!writer.write(Picture(Png24)))
             state.SkipWithError(qPrintable(writer.errorString()));
     }
@@ -208,12 +216,13 @@ void BM_SaveLibpng(benchmark::State& state)
     const QImage& p = Picture(Png24);
     const QByteArray name = target("png").toLocal8Bit();
     for (auto _ : state) {
-        png_image image{};
+        png_image image {};
         image.version = PNG_IMAGE_VERSION;
         image.width = png_uint_32(p.width());
         image.height = png_uint_32(p.height());
         image.format = PNG_FORMAT_RGB;
-        if (!png_image_write_to_file(&image, name.constData(), 0, p.constBits(), png_int_32(p.bytesPerLine()), nullptr))
+        if (!png_image_write_to_file(
+                &image, name.constData(), 0, p.constBits(), png_int_32(p.bytesPerLine()), nullptr))
             state.SkipWithError(image.message);
     }
     saved(state, SavePng, target("png"));
@@ -242,7 +251,8 @@ void BM_SaveMagick(benchmark::State& state)
     const QImage& p = Picture(Png24);
     for (auto _ : state) {
         try {
-            Magick::Image image(size_t(p.width()), size_t(p.height()), "RGB", Magick::CharPixel, p.constBits());
+            Magick::Image image(
+                size_t(p.width()), size_t(p.height()), "RGB", Magick::CharPixel, p.constBits());
             image.magick(format == SavePng ? "PNG" : "JPEG");
             if (format == SaveJpeg)
                 image.quality(75);

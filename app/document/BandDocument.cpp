@@ -65,7 +65,8 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
 
 // On the load's worker: the reduced picture goes to the UI thread through the job, which
 // outlives its worker, so it arrives before the job's end and never after the document.
-void BandDocument::postPreview(DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled)
+void BandDocument::postPreview(
+    DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled)
 {
     QImage preview;
     QSize fullSize;

@@ -123,7 +123,8 @@ private:
 
     TOutcome refuseWhenBusy();
     void beginJob(DocumentJob* job);
-    void postPreview(DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled);
+    void postPreview(
+        DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled);
     void endJob();
     void finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);

@@ -43,10 +43,10 @@ struct DeviceSource
 // leaves no C++ object half-built on the stack between the jump and its target.
 struct Session
 {
-    jpeg_decompress_struct cinfo{};
-    ErrorManager error{};
-    DeviceSource source{};
-    jpeg_progress_mgr progress{};
+    jpeg_decompress_struct cinfo {};
+    ErrorManager error {};
+    DeviceSource source {};
+    jpeg_progress_mgr progress {};
     QImage image;
     Session() = default;
     Session(const Session&) = delete;
@@ -63,7 +63,7 @@ struct Session
 
 // Warnings (a damaged entropy segment, a missing end) are not printed: the picture decodes
 // as far as it goes, as Qt's reader lets it.
-void silentMessage(j_common_ptr /*cinfo*/, int /*level*/) {}
+void silentMessage(j_common_ptr /*cinfo*/, int /*level*/) { }
 
 // Called during every scan: a file with more scans than any encoder writes is refused before
 // the decoder walks the whole picture that many times.
@@ -80,8 +80,8 @@ void limitScans(j_common_ptr cinfo)
     std::longjmp(error->jump, 1);
 }
 
-void initSource(j_decompress_ptr /*cinfo*/) {}
-void termSource(j_decompress_ptr /*cinfo*/) {}
+void initSource(j_decompress_ptr /*cinfo*/) { }
+void termSource(j_decompress_ptr /*cinfo*/) { }
 
 boolean fillInput(j_decompress_ptr cinfo)
 {
@@ -121,7 +121,8 @@ void collectMarkers(j_decompress_ptr cinfo, TPictureInfo& info)
         const QByteArray payload = QByteArray::fromRawData(data, qsizetype(m->data_length));
         if (info.exif.isEmpty() && payload.startsWith(QByteArray::fromRawData(kExifSignature, 6)))
             info.exif = payload.mid(6);
-        else if (info.xmp.isEmpty() && payload.startsWith(QByteArray::fromRawData(kXmpSignature, sizeof kXmpSignature)))
+        else if (info.xmp.isEmpty()
+            && payload.startsWith(QByteArray::fromRawData(kXmpSignature, sizeof kXmpSignature)))
             info.xmp = payload.mid(sizeof kXmpSignature);
     }
     JOCTET* icc = nullptr;
@@ -141,8 +142,9 @@ bool turnsSideways(int orientation)
 int previewDenominator(QSize stored, int orientation, QSize atLeast)
 {
     const QSize upright = turnsSideways(orientation) ? stored.transposed() : stored;
-    for (int d : {8, 4, 2}) {
-        if ((upright.width() + d - 1) / d >= atLeast.width() && (upright.height() + d - 1) / d >= atLeast.height())
+    for (int d : { 8, 4, 2 }) {
+        if ((upright.width() + d - 1) / d >= atLeast.width()
+            && (upright.height() + d - 1) / d >= atLeast.height())
             return d;
     }
     return 1;
@@ -248,7 +250,7 @@ TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out)
 {
     auto session = std::make_unique<Session>();
     int denominator = 1;
-    const TReadOutcome outcome = run(session.get(), device, Request{}, out.info, denominator, out.error);
+    const TReadOutcome outcome = run(session.get(), device, Request {}, out.info, denominator, out.error);
     if (outcome == TReadOutcome::Decoded) {
         out.image = std::move(session->image);
         out.error.clear();
@@ -261,8 +263,9 @@ TJpegPreview DecodeJpegPreview(QIODevice* device, QSize atLeast)
     TJpegPreview preview;
     auto session = std::make_unique<Session>();
     TPictureInfo info;
-    const Request request{true, atLeast};
-    const TReadOutcome outcome = run(session.get(), device, request, info, preview.scaleDenominator, preview.error);
+    const Request request { true, atLeast };
+    const TReadOutcome outcome
+        = run(session.get(), device, request, info, preview.scaleDenominator, preview.error);
     const QSize stored(int(session->cinfo.image_width), int(session->cinfo.image_height));
     preview.fullSize = turnsSideways(ExifOrientation(info.exif)) ? stored.transposed() : stored;
     if (outcome == TReadOutcome::Decoded)

@@ -42,7 +42,7 @@ struct Session
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+void onWarning(png_structp /*png*/, png_const_charp /*message*/) { }
 
 void readBytes(png_structp png, png_bytep data, size_t length)
 {
@@ -68,11 +68,14 @@ void collectInfo(png_structp png, png_infop info, TPictureInfo& out, QImage& ima
     png_get_text(png, info, &texts, &count);
     for (int i = 0; i < count; ++i) {
         const QString key = QString::fromLatin1(texts[i].key);
-        const QByteArray text(texts[i].text, qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length));
+        const QByteArray text(
+            texts[i].text, qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length));
         if (key == QLatin1String("XML:com.adobe.xmp"))
             out.xmp = text;
         else
-            image.setText(key, texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? QString::fromUtf8(text) : QString::fromLatin1(text));
+            image.setText(key,
+                texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? QString::fromUtf8(text)
+                                                                  : QString::fromLatin1(text));
     }
 }
 
@@ -136,7 +139,8 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
         error = QStringLiteral("Unsupported PNG layout");
         return TReadOutcome::Failed;
     }
-    session->image = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    session->image
+        = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     if (session->image.isNull()) {
         error = QStringLiteral("Not enough memory to decode the picture");
         return TReadOutcome::Refused;

@@ -19,7 +19,7 @@ constexpr size_t kDictionary = 32 * 1024;
 
 void putU32(QByteArray& out, quint32 value)
 {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
     out.append(bytes, 4);
 }
 
@@ -39,7 +39,7 @@ QByteArray chunk(const char type[4], const QByteArray& data)
 // One filter applied to a row, returning the sum of magnitudes of the filtered bytes as signed
 // values (the PNG specification's heuristic for choosing a filter). The loops have no branches
 // so that the compiler vectorises them; the first pixel has no left neighbour.
-template <size_t bpp, typename Predict>
+template<size_t bpp, typename Predict>
 uint64_t applyFilter(const uint8_t* __restrict row, const uint8_t* __restrict prior, size_t length,
     uint8_t* __restrict out, Predict predict)
 {
@@ -74,8 +74,9 @@ int paeth(int a, int b, int c)
 // Filters one row each of the five ways and keeps the one with the smallest sum, as libpng and
 // Pillow choose. prior is the row above (zeros above the first row). The pixel size is a
 // constant of each instance, so that the loops are vectorised without run-time checks.
-template <size_t bpp>
-void filterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out, std::vector<uint8_t>& scratch)
+template<size_t bpp>
+void filterRow(
+    const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out, std::vector<uint8_t>& scratch)
 {
     scratch.resize(5 * length);
     uint8_t* f[5];
@@ -117,7 +118,8 @@ QByteArray profileChunk(const QByteArray& icc)
     uLongf length = compressBound(uLong(icc.size()));
     QByteArray compressed(qsizetype(length), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length,
-            reinterpret_cast<const Bytef*>(icc.constData()), uLong(icc.size()), Z_BEST_COMPRESSION) != Z_OK)
+            reinterpret_cast<const Bytef*>(icc.constData()), uLong(icc.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
         return {};
     compressed.resize(qsizetype(length));
     return chunk("iCCP", QByteArray("ICC profile\0\0", 13) + compressed);
@@ -141,21 +143,21 @@ bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info,
     const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
     const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
     const std::vector<uint8_t> zeros(rowBytes, 0);
-    const auto filterRows = [&](int first, int end, std::vector<uint8_t>& out, std::vector<uint8_t>& scratch) {
-        const size_t at = out.size();
-        out.resize(at + size_t(end - first) * lineBytes);
-        for (int y = first; y < end; ++y)
-        {
-            const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
-            uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-            if (alpha)
-                filterRow<4>(image.constScanLine(y), prior, rowBytes, target, scratch);
-            else
-                filterRow<3>(image.constScanLine(y), prior, rowBytes, target, scratch);
-        }
-    };
-    const QList<QByteArray> pieces = DeflateInParallel(blocks, level,
-        [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {
+    const auto filterRows
+        = [&](int first, int end, std::vector<uint8_t>& out, std::vector<uint8_t>& scratch) {
+              const size_t at = out.size();
+              out.resize(at + size_t(end - first) * lineBytes);
+              for (int y = first; y < end; ++y) {
+                  const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
+                  uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
+                  if (alpha)
+                      filterRow<4>(image.constScanLine(y), prior, rowBytes, target, scratch);
+                  else
+                      filterRow<3>(image.constScanLine(y), prior, rowBytes, target, scratch);
+              }
+          };
+    const QList<QByteArray> pieces = DeflateInParallel(
+        blocks, level, [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {
             std::vector<uint8_t> scratch;
             const int first = index * rowsPerBlock;
             // The rows just before the block, filtered again here, are its dictionary.

@@ -19,6 +19,7 @@ constexpr int kPngLevel = 3;
 // Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution and
 // info.icc as the colour profile; the picture data is compressed on all worker threads
 // (ParallelDeflate). False with error set when writing or memory fails.
-bool WritePng(const QImage& image, QIODevice* device, const TPictureInfo& info, QString& error, int level = kPngLevel);
+bool WritePng(
+    const QImage& image, QIODevice* device, const TPictureInfo& info, QString& error, int level = kPngLevel);
 
 } // namespace Platform

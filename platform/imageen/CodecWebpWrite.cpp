@@ -9,8 +9,8 @@ namespace {
 
 struct PictureGuard
 {
-    WebPPicture picture{};
-    WebPMemoryWriter writer{};
+    WebPPicture picture {};
+    WebPMemoryWriter writer {};
     PictureGuard() { WebPMemoryWriterInit(&writer); }
     PictureGuard(const PictureGuard&) = delete;
     PictureGuard& operator=(const PictureGuard&) = delete;

@@ -22,14 +22,15 @@ QByteArray zlibHeader(int level)
     const int cmf = 0x78; // deflate, 32 KiB window
     int flg = flevel << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
-    const char header[2] = {char(cmf), char(flg)};
+    const char header[2] = { char(cmf), char(flg) };
     return QByteArray(header, 2);
 }
 
 // Deflates one block; false when zlib could not get its memory.
-bool deflateBlock(int level, const std::vector<uint8_t>& data, const std::vector<uint8_t>& before, bool last, QByteArray& out)
+bool deflateBlock(int level, const std::vector<uint8_t>& data, const std::vector<uint8_t>& before, bool last,
+    QByteArray& out)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, level, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     if (!before.empty()) {
@@ -80,7 +81,7 @@ QList<QByteArray> DeflateInParallel(int blocks, int level, const TDeflateBlockFn
     for (int i = 0; i < blocks; ++i)
         adler = adler32_combine(adler, adlers[size_t(i)], z_off_t(lengths[size_t(i)]));
     pieces.first().prepend(zlibHeader(level));
-    const char checksum[4] = {char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)};
+    const char checksum[4] = { char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler) };
     pieces.last().append(checksum, 4);
     return pieces;
 }

@@ -14,7 +14,8 @@ namespace Platform {
 // Fills `data` with block `index` of the stream and `before` with up to the 32 KiB of the
 // stream that precede the block (empty for the first). Called on worker threads, each block
 // once; must not throw.
-using TDeflateBlockFn = std::function<void(int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before)>;
+using TDeflateBlockFn
+    = std::function<void(int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before)>;
 
 // One zlib stream (RFC 1950) of `blocks` blocks compressed side by side on the worker
 // threads, as pigz does: each block is deflated on its own with the 32 KiB before it as the

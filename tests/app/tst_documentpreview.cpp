@@ -40,12 +40,14 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("previewSize");
         QTest::addColumn<QSize>("expected"); // empty: no preview
-        QTest::newRow("large JPEG: a quarter covers the views") << "large.jpg" << QSize(4000, 3000)
-                                                                << BandDocument::kDefaultPreviewSize << QSize(1000, 750);
-        QTest::newRow("large JPEG, preview switched off") << "off.jpg" << QSize(4000, 3000) << QSize() << QSize();
-        QTest::newRow("small JPEG: the full decode is the preview") << "small.jpg" << QSize(700, 500)
-                                                                    << BandDocument::kDefaultPreviewSize << QSize();
-        QTest::newRow("PNG") << "large.png" << QSize(2400, 1800) << BandDocument::kDefaultPreviewSize << QSize();
+        QTest::newRow("large JPEG: a quarter covers the views")
+            << "large.jpg" << QSize(4000, 3000) << BandDocument::kDefaultPreviewSize << QSize(1000, 750);
+        QTest::newRow("large JPEG, preview switched off")
+            << "off.jpg" << QSize(4000, 3000) << QSize() << QSize();
+        QTest::newRow("small JPEG: the full decode is the preview")
+            << "small.jpg" << QSize(700, 500) << BandDocument::kDefaultPreviewSize << QSize();
+        QTest::newRow("PNG") << "large.png" << QSize(2400, 1800) << BandDocument::kDefaultPreviewSize
+                             << QSize();
     }
     void previewComesFirst()
     {
@@ -60,12 +62,13 @@ private Q_SLOTS:
         QStringList order;
         QImage preview;
         QSize fullSize;
-        connect(&document, &BandDocument::previewLoaded, this, [&](const QString& file, const QImage& image, QSize full) {
-            QCOMPARE(file, path);
-            order << QStringLiteral("preview");
-            preview = image;
-            fullSize = full;
-        });
+        connect(&document, &BandDocument::previewLoaded, this,
+            [&](const QString& file, const QImage& image, QSize full) {
+                QCOMPARE(file, path);
+                order << QStringLiteral("preview");
+                preview = image;
+                fullSize = full;
+            });
         connect(&document, &BandDocument::loaded, this, [&] { order << QStringLiteral("loaded"); });
         QVERIFY(document.startOpen(path));
         QTRY_VERIFY(order.contains(QLatin1String("loaded")));

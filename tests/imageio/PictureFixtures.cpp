@@ -14,10 +14,11 @@ namespace {
 
 void appendBytes(png_structp png, png_bytep data, size_t length)
 {
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
 }
 
-void flushNothing(png_structp /*png*/) {}
+void flushNothing(png_structp /*png*/) { }
 
 int channelsOf(int colorType)
 {
@@ -42,16 +43,17 @@ QByteArray Png(const PngSpec& spec)
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colorType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
     if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, palette, 4);
         if (spec.transparentColor) {
-            png_byte alpha[2] = {0, 128};
+            png_byte alpha[2] = { 0, 128 };
             png_set_tRNS(png, info, alpha, 2, nullptr);
         }
     } else if (spec.transparentColor) {
-        png_color_16 color{};
+        png_color_16 color {};
         color.gray = spec.trnsGray;
         color.red = spec.trnsRed;
         color.green = spec.trnsGreen;
@@ -97,8 +99,8 @@ QByteArray Png(const PngSpec& spec)
 
 QByteArray Jpeg(const JpegSpec& spec)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr error{};
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr error {};
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;
@@ -116,21 +118,24 @@ QByteArray Jpeg(const JpegSpec& spec)
     jpeg_start_compress(&cinfo, TRUE);
     if (!spec.exif.isEmpty()) {
         const QByteArray marker = QByteArray("Exif\0\0", 6) + spec.exif;
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()),
+            unsigned(marker.size()));
     }
     if (!spec.xmp.isEmpty()) {
         const QByteArray marker = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + spec.xmp;
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()),
+            unsigned(marker.size()));
     }
     if (!spec.icc.isEmpty())
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.icc.constData()), unsigned(spec.icc.size()));
+        jpeg_write_icc_profile(
+            &cinfo, reinterpret_cast<const JOCTET*>(spec.icc.constData()), unsigned(spec.icc.size()));
     std::vector<JSAMPLE> row(size_t(spec.width) * size_t(channels));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
         for (int x = 0; x < spec.width; ++x)
             for (int c = 0; c < channels; ++c)
                 row[size_t(x * channels + c)] = JSAMPLE(x * 90 / spec.width + y * 90 / spec.height + c * 35);
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -157,8 +162,8 @@ QByteArray JpegWithRepeatedScans(int copies)
 QByteArray ExifWithOrientation(int orientation)
 {
     // Little-endian TIFF header, IFD0 at 8 with one entry: 0x0112 SHORT 1 = orientation.
-    const char block[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-        char(orientation), 0, 0, 0, 0, 0, 0, 0};
+    const char block[] = { 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation),
+        0, 0, 0, 0, 0, 0, 0 };
     return QByteArray(block, sizeof block);
 }
 

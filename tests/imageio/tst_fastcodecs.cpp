@@ -53,7 +53,8 @@ QImage noisy(int width, int height, bool alpha)
         for (int x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
             const int n = int(state >> 28);
-            image.setPixel(x, y, qRgba((x + n) & 255, (y * 3 + n) & 255, (x ^ y) & 255, alpha ? (x * 7 + y) & 255 : 255));
+            image.setPixel(x, y,
+                qRgba((x + n) & 255, (y * 3 + n) & 255, (x ^ y) & 255, alpha ? (x * 7 + y) & 255 : 255));
         }
     return image;
 }
@@ -68,8 +69,8 @@ int maxDifference(const QImage& a, const QImage& b)
         for (int i = 0; i < x.width(); ++i) {
             const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(row))[i];
             const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(row))[i];
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
         }
     return worst;
 }
@@ -145,13 +146,14 @@ private Q_SLOTS:
             spec.trnsGreen = 0x5678;
             spec.trnsBlue = 0x9abc;
             spec.sample = [](int x, int, int c) {
-                const uint16_t colour[3] = {0x1234, 0x5678, 0x9abc};
+                const uint16_t colour[3] = { 0x1234, 0x5678, 0x9abc };
                 return uint16_t(colour[c] + (x % 2 && c == 2 ? 1 : 0));
             };
             QImage expected(6, 2, QImage::Format_ARGB32);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 6; ++x)
-                    expected.setPixel(x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
+                    expected.setPixel(
+                        x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
             QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(spec) << expected;
         }
         {
