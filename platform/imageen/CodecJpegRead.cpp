@@ -20,7 +20,7 @@ namespace Platform {
 
 namespace {
 
-constexpr size_t kSourceBuffer = 64 * 1024;
+constexpr size_t kSourceBuffer = size_t(64) * 1024;
 const char kExifSignature[] = "Exif\0\0"; // 6 bytes with the terminator
 const char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // followed by a zero byte
 
@@ -128,8 +128,9 @@ void collectMarkers(j_decompress_ptr cinfo, TPictureInfo& info)
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(cinfo, &icc, &iccLength)) {
-        info.icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
-        std::free(icc);
+        // libjpeg hands the profile over in memory of its malloc.
+        const std::unique_ptr<JOCTET, decltype(&std::free)> owned(icc, &std::free);
+        info.icc = QByteArray(reinterpret_cast<const char*>(owned.get()), qsizetype(iccLength));
     }
 }
 

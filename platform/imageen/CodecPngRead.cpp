@@ -17,7 +17,7 @@ namespace Platform {
 namespace {
 
 // Ancillary chunks (text, profiles) are small; anything larger is damage or an attack.
-constexpr png_alloc_size_t kMaxChunk = 64 * 1024 * 1024;
+constexpr png_alloc_size_t kMaxChunk = png_alloc_size_t(64) * 1024 * 1024;
 constexpr png_uint_32 kMaxSide = 0x7fffffff;
 
 // libpng's state and the picture live on the heap, so that libpng's long jump on an error

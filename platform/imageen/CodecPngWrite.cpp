@@ -14,8 +14,8 @@ namespace Platform {
 
 namespace {
 
-constexpr size_t kBlockBytes = 1024 * 1024; // about a block of picture data per job
-constexpr size_t kDictionary = 32 * 1024;
+constexpr size_t kBlockBytes = size_t(1024) * 1024; // about a block of picture data per job
+constexpr size_t kDictionary = size_t(32) * 1024;
 
 void putU32(QByteArray& out, quint32 value)
 {

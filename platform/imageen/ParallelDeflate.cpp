@@ -38,7 +38,7 @@ bool deflateBlock(int level, const std::vector<uint8_t>& data, const std::vector
         deflateSetDictionary(&stream, before.data() + before.size() - length, length);
     }
     // The bound plus room for the sync flush's empty stored block.
-    out.resize(qsizetype(deflateBound(&stream, uLong(data.size())) + 16));
+    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 16);
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = uInt(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -134,15 +135,15 @@ QByteArray Jpeg(const JpegSpec& spec)
         const int y = int(cinfo.next_scanline);
         for (int x = 0; x < spec.width; ++x)
             for (int c = 0; c < channels; ++c)
-                row[size_t(x * channels + c)] = JSAMPLE(x * 90 / spec.width + y * 90 / spec.height + c * 35);
+                row[size_t(x) * size_t(channels) + size_t(c)] = JSAMPLE(x * 90 / spec.width + y * 90 / spec.height + c * 35);
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    // jpeg_mem_dest's buffer comes from malloc.
+    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(buffer, &std::free);
+    return QByteArray(reinterpret_cast<const char*>(owned.get()), qsizetype(size));
 }
 
 QByteArray JpegWithRepeatedScans(int copies)
