@@ -33,7 +33,7 @@ QString TMainForm::UpdateHistory()
 
 void TMainForm::AutoUpdateItemClick()
 {
-    INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked());
+    Settings::SetAutoUpdate(AutoUpdateItem->isChecked());
 }
 
 void TMainForm::UpdateCheckItemClick() { }
@@ -41,7 +41,7 @@ void TMainForm::UpdateCheckItemClick() { }
 void TMainForm::AutoUpdateLoggingItemClick(QAction* sender)
 {
     // The menu has already toggled the check mark of this checkable item.
-    INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), sender->isChecked());
+    Settings::SetAutoUpdateLog(sender->isChecked());
     Korvex::Logging = sender->isChecked() ? 1 : 0;
 }
 

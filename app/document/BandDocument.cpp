@@ -56,7 +56,8 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
             postPreview(result->job, fileName, previewSize, cancelled);
         return ReadPictureFile(fileName, cancelled, result->picture);
     };
-    auto deliver = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
+    auto deliver
+        = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
     auto* job = new DocumentJob(DocumentJob::Kind::Load, fileName, work, deliver, this);
     result->job = job;
     beginJob(job);

@@ -49,6 +49,10 @@ void DocumentJob::takeResult()
         return;
     m_delivered = true;
     m_outcome = m_result;
+    // A load read to its end after Cancel is still dropped; a save that got its file in place
+    // before Cancel was seen did write it, and says so.
+    if (m_kind == Kind::Load && m_cancelled)
+        m_outcome = TOutcome::cancelled();
     if (m_deliver)
         m_deliver(m_outcome);
     Q_EMIT finished(m_outcome);

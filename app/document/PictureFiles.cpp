@@ -100,8 +100,8 @@ QString hiddenNameBeside(const QString& fileName)
     const QFileInfo target(fileName);
     // The extension stays last: the writer reads variants (EPS or PS, PGM or PPM) from it.
     const QString random = QString::number(QRandomGenerator::global()->generate(), 36);
-    return target.dir().filePath(QStringLiteral(".%1.%2.%3").arg(target.completeBaseName(), random,
-        target.suffix()));
+    return target.dir().filePath(
+        QStringLiteral(".%1.%2.%3").arg(target.completeBaseName(), random, target.suffix()));
 }
 
 } // namespace
@@ -112,8 +112,9 @@ TOutcome WritePictureFile(const QImage& image, const QString& fileName, const Pl
     const QString extension = Platform::ExtensionOf(fileName);
     const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
     if (!format)
-        return TOutcome::failed(QStringLiteral("Cannot write \"%1\": the name's extension names no picture format")
-                                    .arg(fileName));
+        return TOutcome::failed(
+            QStringLiteral("Cannot write \"%1\": the name's extension names no picture format")
+                .arg(fileName));
     if (QFileInfo(fileName).isDir())
         return TOutcome::failed(QStringLiteral("Cannot write \"%1\": it is a folder").arg(fileName));
     QString temporary;

@@ -18,3 +18,20 @@ QString AbsolutePicturePath(const QString& path)
 }
 
 } // namespace Quorrel
+
+namespace Quorrel {
+
+QStringList WithAbsolutePicture(const QStringList& arguments, const QString& baseFolder)
+{
+    QStringList result = arguments;
+    for (qsizetype i = 1; i < result.size(); ++i) {
+        if (result[i].startsWith(QLatin1Char('-')))
+            continue;
+        if (!result[i].trimmed().isEmpty())
+            result[i] = AbsolutePicturePath(result[i], baseFolder);
+        break;
+    }
+    return result;
+}
+
+} // namespace Quorrel

@@ -17,9 +17,8 @@ SaveProposal ProposeSave(const QString& saveName, const QString& saveFolder, con
 {
     SaveProposal proposal;
     proposal.folder = TDirStrHelper::Backslash(saveFolder);
-    const QString name = TDirStrHelper::SameAs(proposal.folder, TPathStrHelper::PathOnly(saveName))
-        ? finalName
-        : saveName;
+    const QString name
+        = TDirStrHelper::SameAs(proposal.folder, TPathStrHelper::PathOnly(saveName)) ? finalName : saveName;
     proposal.fileName = TNameStrHelper::NewExtension(TPathStrHelper::NameOnly(name), QStringLiteral("PNG"));
     proposal.replacesOpenedPicture
         = !openedPicture.isEmpty() && TPathStrHelper::SameAs(proposal.path(), openedPicture);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using Platform::TRect;
 using Quorrel::BandDocument;
 using Quorrel::TOutcome;
@@ -84,13 +86,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sub folder") << "sub/Shot.PNG" << "/home/u" << "/home/u/sub/Shot.PNG";
-        QTest::newRow("dot") << "./Shot.PNG" << "/home/u" << "/home/u/Shot.PNG";
-        QTest::newRow("bare name") << "Shot.png" << "/home/u" << "/home/u/Shot.png";
-        QTest::newRow("parent") << "../Shot.png" << "/home/u/in" << "/home/u/Shot.png";
-        QTest::newRow("absolute stays") << "/pics/Shot.png" << "/home/u" << "/pics/Shot.png";
-        QTest::newRow("odd name") << "a b #1.png" << "/home/u" << "/home/u/a b #1.png";
-        QTest::newRow("blank") << "  " << "/home/u" << "";
+        QTest::newRow("sub folder") << "sub/Shot.PNG"
+                                    << "/home/u"
+                                    << "/home/u/sub/Shot.PNG";
+        QTest::newRow("dot") << "./Shot.PNG"
+                             << "/home/u"
+                             << "/home/u/Shot.PNG";
+        QTest::newRow("bare name") << "Shot.png"
+                                   << "/home/u"
+                                   << "/home/u/Shot.png";
+        QTest::newRow("parent") << "../Shot.png"
+                                << "/home/u/in"
+                                << "/home/u/Shot.png";
+        QTest::newRow("absolute stays") << "/pics/Shot.png"
+                                        << "/home/u"
+                                        << "/pics/Shot.png";
+        QTest::newRow("odd name") << "a b #1.png"
+                                  << "/home/u"
+                                  << "/home/u/a b #1.png";
+        QTest::newRow("blank") << "  "
+                               << "/home/u"
+                               << "";
     }
     void absolutePaths()
     {
@@ -108,12 +124,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("replacesOpened");
-        QTest::newRow("next to the picture") << "/p/Tower.png" << "/p/" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("folder without separator") << "/p/Tower.png" << "/p" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("another folder") << "/p/Tower.png" << "/out/" << "/p/Tower.png" << "/out/Tower.PNG" << false;
-        QTest::newRow("after a save") << "/p/Final.PNG" << "/p/" << "/p/Tower.png" << "/p/Final.PNG" << false;
-        QTest::newRow("opened Final.PNG itself") << "/p/Final.PNG" << "/p/" << "/p/Final.PNG" << "/p/Final.PNG" << true;
-        QTest::newRow("opened a PNG elsewhere") << "/p/Tower.PNG" << "/out/" << "/out/Tower.PNG" << "/out/Tower.PNG" << true;
+        QTest::newRow("next to the picture") << "/p/Tower.png"
+                                             << "/p/"
+                                             << "/p/Tower.png"
+                                             << "/p/Final.PNG" << false;
+        QTest::newRow("folder without separator") << "/p/Tower.png"
+                                                  << "/p"
+                                                  << "/p/Tower.png"
+                                                  << "/p/Final.PNG" << false;
+        QTest::newRow("another folder") << "/p/Tower.png"
+                                        << "/out/"
+                                        << "/p/Tower.png"
+                                        << "/out/Tower.PNG" << false;
+        QTest::newRow("after a save") << "/p/Final.PNG"
+                                      << "/p/"
+                                      << "/p/Tower.png"
+                                      << "/p/Final.PNG" << false;
+        QTest::newRow("opened Final.PNG itself") << "/p/Final.PNG"
+                                                 << "/p/"
+                                                 << "/p/Final.PNG"
+                                                 << "/p/Final.PNG" << true;
+        QTest::newRow("opened a PNG elsewhere") << "/p/Tower.PNG"
+                                                << "/out/"
+                                                << "/out/Tower.PNG"
+                                                << "/out/Tower.PNG" << true;
     }
     void saveProposal()
     {
@@ -154,6 +188,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "Empty.png" << QByteArray();
         QTest::newRow("missing") << "Missing.png" << QByteArray("-");
         QTest::newRow("folder") << "Folder.png" << QByteArray("/");
+        QTest::newRow("pipe") << "Pipe.png" << QByteArray("|");
     }
     void failedOpenKeepsEverything()
     {
@@ -162,6 +197,9 @@ private Q_SLOTS:
         const QString bad = path(QStringLiteral("Pics/") + name);
         if (content == "/") {
             QVERIFY(QDir().mkpath(bad));
+        } else if (content == "|") {
+            // Nobody writes to it: opening it for reading would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         } else if (content != "-") {
             writeFile(bad, content);
             age(bad);
@@ -369,14 +407,34 @@ private Q_SLOTS:
         QCOMPARE(entries(path(QStringLiteral("Pics"))), QStringList { "Tower.png" });
     }
 
+    // A cancelled load is dropped: the picture open before stays.
+    void cancelledOpenKeepsThePicture()
+    {
+        const QString other = path(QStringLiteral("Pics/Other.png"));
+        QVERIFY(rowPicture(20, 10).save(other));
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy failed(&document, &BandDocument::loadingFailed);
+        Quorrel::DocumentJob* job = document.startOpen(other);
+        QVERIFY(job);
+        job->cancel();
+        job->waitForFinished();
+        // Whether the worker saw the cancel before or after reading, the load is dropped.
+        QCOMPARE(job->outcome().kind, TOutcome::Cancelled);
+        QCOMPARE(document.masterFile(), m_picture);
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(document.master().size(), QSize(64, 48));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!document.isBusy());
+    }
+
     // A result saved over an existing file keeps that file's permissions.
     void saveOverAFileKeepsItsPermissions()
     {
         const QString target = path(QStringLiteral("Pics/Shared.png"));
         QVERIFY(rowPicture(8, 8).save(target));
         const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-            | QFile::ReadGroup | QFile::WriteGroup
-            | QFile::ReadOther;
+            | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
         QVERIFY(QFile::setPermissions(target, permissions));
         BandDocument document;
         QVERIFY(document.open(m_picture).succeeded());
