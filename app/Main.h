@@ -151,6 +151,7 @@ private:
     // The views and commands follow the document.
     void wireDocument();
     void showMaster();
+    void showPreview(const QImage& preview);
     void showBand(const Platform::TRect& band);
     void showResult();
     void showCaption();
@@ -165,6 +166,7 @@ private:
 
     bool m_widthRulePending = false;
     bool m_closePending = false;
+    bool m_previewShown = false; // Master shows a loading picture's preview
     std::vector<std::function<void()>> m_waitingCommands;
 };
 
