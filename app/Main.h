@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BandDocument.h"
+#include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
 #include "Types.h"
@@ -84,6 +85,8 @@ public:
     void UpdateCheckItemClick();
     void AutoUpdateLoggingItemClick(QAction* sender);
     void AboutItemClick();
+    // What the update needs of this window: the question about unsaved work, and closing.
+    Korvex::TUpdateWindow UpdateWindow();
     // The ten lines of the update history the About box shows.
     static QString UpdateHistory();
 
@@ -167,6 +170,8 @@ private:
     bool m_widthRulePending = false;
     bool m_closePending = false;
     bool m_previewShown = false; // Master shows a loading picture's preview
+    // The installer has asked about unsaved work already: closing asks no second time.
+    bool m_editsAnswered = false;
     std::vector<std::function<void()>> m_waitingCommands;
 };
 

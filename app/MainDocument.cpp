@@ -163,7 +163,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const TOutcome asked = SavedIfEdited();
+    const TOutcome asked = m_editsAnswered ? TOutcome::unchanged() : SavedIfEdited();
     if (asked.kind == TOutcome::Done || asked.kind == TOutcome::Unchanged)
         event->accept();
     else
