@@ -10,6 +10,7 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -109,6 +110,7 @@ TMainForm::TMainForm()
     wireEvents();
     wireDocument();
     keyboardFixes();
+    Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
     OnDestroy = [this] { FormDestroy(); };
     OnActivate = [this] { FormActivate(); };
@@ -373,6 +375,7 @@ void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool Primary
         QTimer::singleShot(0, this, Guarded([this, fileName = CMD.ParamStr(1)] {
             whenIdle([this, fileName] { LoadFile(fileName); });
         }));
+    Quorrel::DesktopIntegration::Of(*this)->commandLineHandled(CMD);
 }
 
 void TMainForm::FormResize()

@@ -10,6 +10,7 @@
 #include "Korvex.FileHelpers.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "Menus.h"
 #include "PicturePaths.h"
 #include "SaveProposal.h"
@@ -156,5 +157,6 @@ void TMainForm::CopyImageToClipboard(QObject* sender)
 
 void TMainForm::CommitItemClick()
 {
+    Quorrel::DesktopIntegration::Of(*this)->commitStarting();
     Document->commit();
 }

@@ -1,17 +1,29 @@
 // SPDX-License-Identifier: MIT
 // The program's entry.
 #include "Application.h"
+#include "BatchMain.h"
+#include "BatchOptions.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
 #include "PicturePaths.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A batch run, --help and --version need no window and no display; their pictures stay as
+    // they were named, as the messages name them.
+    if (Quorrel::IsBatchCommandLine(argc, argv)) {
+        Korvex::startUnits(argc, argv);
+        const int code = Quorrel::RunBatchMode(argc, argv);
+        Korvex::stopUnits();
+        return code;
+    }
     // The picture named on the command line is made absolute here, against the folder it was
     // named from: the settings, the save proposal and a running instance that gets this line
     // forwarded all see the same file.
@@ -42,6 +54,9 @@ int main(int argc, char** argv)
     {
         Platform::TApplication application(argc, args);
         application.MainFormOnTaskBar = true;
+        // Task bars match the window to the menu entry by its name and show the program's icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.korvex.Quorrel"));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.korvex.Quorrel.svg")));
         application.CreateForm(MainForm);
         code = application.Run();
     }

@@ -175,6 +175,35 @@ TOutcome BandDocument::commit()
     return TOutcome::done();
 }
 
+BandDocument::Snapshot BandDocument::snapshot() const
+{
+    return { m_master, m_band, m_scale, m_bandPicture, m_result, m_resultWritten };
+}
+
+TOutcome BandDocument::restore(const Snapshot& snapshot)
+{
+    if (isBusy())
+        return refuseWhenBusy();
+    if (snapshot.master.isNull())
+        return TOutcome::unchanged();
+    const bool wasEdited = isEdited();
+    const bool newScale = snapshot.scale != m_scale;
+    m_master = snapshot.master;
+    m_band = snapshot.band;
+    m_scale = std::clamp(snapshot.scale, kMinScale, kMaxScale);
+    m_bandPicture = snapshot.bandPicture;
+    m_result = snapshot.result;
+    m_resultWritten = snapshot.resultWritten;
+    Q_EMIT masterChanged();
+    Q_EMIT bandChanged(m_band);
+    if (newScale)
+        Q_EMIT scaleChanged(m_scale);
+    Q_EMIT resultChanged();
+    if (wasEdited != isEdited())
+        Q_EMIT editedChanged(isEdited());
+    return TOutcome::done();
+}
+
 DocumentJob* BandDocument::startSave(const QString& fileName)
 {
     if (isBusy()) {

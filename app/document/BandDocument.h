@@ -91,6 +91,22 @@ public:
     // result stays as it is until the next band.
     TOutcome commit();
 
+    // What a commit replaces and undo brings back: the picture, band, scale and result as they
+    // are, and whether the result was written.
+    struct Snapshot
+    {
+        QImage master;
+        Platform::TRect band;
+        int scale = kDefaultScale;
+        QImage bandPicture;
+        QImage result;
+        bool resultWritten = false;
+    };
+    Snapshot snapshot() const;
+    // Puts back a snapshot taken from this document's picture (the file and save name stay).
+    // Unchanged when it holds no picture.
+    TOutcome restore(const Snapshot& snapshot);
+
     // Starts writing the result to fileName (absolute; the format follows its extension). On
     // success the save name becomes fileName and the result counts as written. nullptr when
     // busy or when there is no result (lastError says which).
