@@ -104,6 +104,7 @@ TOutcome TMainForm::SaveItemClick()
 
 TOutcome TMainForm::Save(const QString& fileName)
 {
+    Document->setSaveQuality(Settings::JpegQuality());
     Quorrel::DocumentJob* job = Document->startSave(fileName);
     if (!job)
         return Document->isBusy() ? TOutcome::busy() : TOutcome::failed(Document->lastError());

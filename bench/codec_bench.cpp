@@ -238,7 +238,7 @@ void BM_SavePngLevel(benchmark::State& state)
         QBuffer device(&bytes);
         device.open(QIODevice::WriteOnly);
         QString error;
-        if (!Platform::WritePng(Picture(Png24), &device, {}, error, level))
+        if (!Platform::WritePng(Picture(Png24), &device, error, level))
             state.SkipWithError(qPrintable(error));
     }
     state.SetLabel("PNG 24 MP");

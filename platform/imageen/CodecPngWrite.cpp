@@ -3,6 +3,7 @@
 
 #include "ParallelDeflate.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -113,21 +114,9 @@ QByteArray header(const QImage& image, bool alpha)
     return out;
 }
 
-QByteArray profileChunk(const QByteArray& icc)
-{
-    uLongf length = compressBound(uLong(icc.size()));
-    QByteArray compressed(qsizetype(length), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &length,
-            reinterpret_cast<const Bytef*>(icc.constData()), uLong(icc.size()), Z_BEST_COMPRESSION)
-        != Z_OK)
-        return {};
-    compressed.resize(qsizetype(length));
-    return chunk("iCCP", QByteArray("ICC profile\0\0", 13) + compressed);
-}
-
 } // namespace
 
-bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info, QString& error, int level)
+bool WritePng(const QImage& source, QIODevice* device, QString& error, int level)
 {
     const bool alpha = source.hasAlphaChannel();
     const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
@@ -168,9 +157,7 @@ bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info,
         error = QStringLiteral("Not enough memory to write the picture");
         return false;
     }
-    QByteArray head = header(image, alpha);
-    if (!info.icc.isEmpty())
-        head += profileChunk(info.icc);
+    const QByteArray head = header(image, alpha);
     bool written = device->write(head) == head.size();
     for (const QByteArray& piece : pieces) {
         const QByteArray idat = chunk("IDAT", piece);
@@ -181,6 +168,16 @@ bool WritePng(const QImage& source, QIODevice* device, const TPictureInfo& info,
     if (!written)
         error = device->errorString();
     return written;
+}
+
+QByteArray PngEncode(const QImage& image, QString& error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!WritePng(image, &buffer, error))
+        return {};
+    return bytes;
 }
 
 } // namespace Platform

@@ -2,8 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PictureInfo.h"
-
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,10 +15,11 @@ namespace Platform {
 // usual default) at a third of its time; levels 1-2 save a little time for 8-15 % more bytes.
 constexpr int kPngLevel = 3;
 
-// Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution and
-// info.icc as the colour profile; the picture data is compressed on all worker threads
-// (ParallelDeflate). False with error set when writing or memory fails.
-bool WritePng(
-    const QImage& image, QIODevice* device, const TPictureInfo& info, QString& error, int level = kPngLevel);
+// Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution; the
+// picture data is compressed on all worker threads (ParallelDeflate). Profiles and other
+// metadata are the saver's metadata step. False with error set when writing or memory fails.
+bool WritePng(const QImage& image, QIODevice* device, QString& error, int level = kPngLevel);
+// The same into memory; empty with error set on failure.
+QByteArray PngEncode(const QImage& image, QString& error);
 
 } // namespace Platform

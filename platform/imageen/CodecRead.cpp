@@ -2,14 +2,25 @@
 // SPDX-License-Identifier: MIT
 #include "CodecRead.h"
 
+#include "CodecAvif.h"
 #include "CodecFormats.h"
+#include "CodecHeif.h"
+#include "CodecIcons.h"
 #include "CodecJpegRead.h"
+#include "CodecJxl.h"
 #include "CodecLimits.h"
+#include "CodecLog.h"
 #include "CodecMagick.h"
+#include "CodecMetadata.h"
 #include "CodecPngRead.h"
+#include "CodecTga.h"
+#include "CodecTiffPlanar.h"
+#include "JpegQuality.h"
 #include "Orientation.h"
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QIODevice>
 #include <QImageReader>
 
@@ -42,11 +53,62 @@ bool FitsDecodeBudget(QSize size, QString& error)
 
 namespace {
 
-QImage decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtName, QString& error)
+// The file's bytes from start on, without copying where the device allows: a buffer's own
+// data, or a file mapped into memory (unmapped when this goes).
+class Content
 {
-    device->seek(start);
-    QImageReader reader(device, qtName);
-    reader.setAutoTransform(true);
+public:
+    Content(QIODevice* device, qint64 start)
+    {
+        if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+            m_bytes = start == 0 ? buffer->data() : buffer->data().mid(start);
+            return;
+        }
+        m_file = qobject_cast<QFile*>(device);
+        if (m_file && m_file->size() > start) {
+            m_map = m_file->map(start, m_file->size() - start);
+            if (m_map) {
+                m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(m_file->size() - start));
+                return;
+            }
+        }
+        device->seek(start);
+        // None of the formats is much larger than the picture it holds, so the budget bounds
+        // the file too.
+        if (!device->isSequential() && device->size() - start > DecodeBudget())
+            m_error = QStringLiteral("The file is larger than the %1 MiB a picture may take").arg(DecodeBudget() / (qint64(1024) * 1024));
+        else
+            m_bytes = device->readAll();
+    }
+    ~Content()
+    {
+        if (m_map)
+            m_file->unmap(m_map);
+    }
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    const QByteArray& bytes() const { return m_bytes; }
+    const QString& error() const { return m_error; }
+
+private:
+    QByteArray m_bytes;
+    QString m_error;
+    QFile* m_file = nullptr;
+    uchar* m_map = nullptr;
+};
+
+QImage decodeWithQt(const QByteArray& bytes, const QByteArray& qtName, QString& error)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    // Icon files hold several sizes: the largest is the picture.
+    if (qtName == "ico" || qtName == "cur" || qtName == "icns")
+        return LargestIcon(&device, 0, qtName, error);
+    QImageReader reader(&device, qtName);
+    // Orientation is applied once for every format after decoding (DecodePicture).
+    reader.setAutoTransform(false);
     // The header's claim is checked before any pixel memory is taken: not every Qt decoder
     // applies the allocation limit itself, and a few bytes can claim gigabytes.
     if (!FitsDecodeBudget(reader.size(), error))
@@ -57,60 +119,97 @@ QImage decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtName, Q
     return image;
 }
 
-QImage decodeWithMagick(QIODevice* device, qint64 start, const QByteArray& magickName, QString& error)
+// The readers of our own and of the formats' own libraries; they fill info themselves.
+QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
-    device->seek(start);
-    // The whole file is held in memory for ImageMagick; none of its formats is larger than
-    // the picture it holds by much, so the budget bounds the file too.
-    if (!device->isSequential() && device->size() - start > DecodeBudget()) {
-        error = QStringLiteral("The file is larger than the %1 MiB a picture may take")
-                    .arg(DecodeBudget() / (1024 * 1024));
+    switch (fileType) {
+    case ioHEIF:
+        return HeifDecode(bytes, info, error);
+    case ioAVIF:
+        return AvifDecode(bytes, info, error);
+    case ioJXL:
+        return JxlDecode(bytes, info, error);
+    case ioTGA:
+        return TgaDecode(bytes, error);
+    default:
+        error = QStringLiteral("No reader for this format");
         return {};
     }
-    return MagickDecode(device->readAll(), magickName, error);
 }
 
-// The readers of our own for the formats users open most: straight into the bitmap's pixel
-// formats, with metadata. Failed leaves the bytes to Qt and ImageMagick.
-TReadOutcome decodeOwn(const TCodecFormat& format, QIODevice* device, qint64 start, TDecoded& result)
+// Our readers of the formats users open most, straight into the bitmap's pixel formats, as
+// stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
+// or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
+// and ImageMagick.
+bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& image)
 {
-    device->seek(start);
-    TReadOutcome outcome = TReadOutcome::Failed;
-    if (format.fileType == ioJPEG)
-        outcome = DecodeJpeg(device, result);
-    else if (format.fileType == ioPNG)
-        outcome = DecodePng(device, result);
-    if (outcome == TReadOutcome::Failed)
-        result.info = {};
-    if (outcome != TReadOutcome::Decoded)
-        return outcome;
-    // As Qt's readers hand pictures over: upright, with their colour profile.
-    if (format.fileType == ioJPEG)
-        result.image = Orient(result.image, ExifOrientation(result.info.exif));
-    if (!result.info.icc.isEmpty()) {
-        const QColorSpace space = QColorSpace::fromIccProfile(result.info.icc);
-        if (space.isValid())
-            result.image.setColorSpace(space);
-    }
-    return outcome;
+    if (fileType != ioJPEG && fileType != ioPNG)
+        return false;
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    TDecoded fast;
+    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
+    error = fast.error;
+    // The metadata comes from the one metadata step (finish), which also checks it.
+    if (outcome == TReadOutcome::Decoded)
+        image = std::move(fast.image);
+    return outcome != TReadOutcome::Failed;
 }
 
-QImage decodeAs(const TCodecFormat& format, QIODevice* device, qint64 start, QString& error)
+QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
     QImage image;
-    if (format.reader == TCodecLibrary::Qt)
-        image = decodeWithQt(device, start, format.qtName, error);
-    // ImageMagick also takes the variants Qt's reader of the same format refuses.
-    if (image.isNull() && !format.magickName.isEmpty()
-        && (format.reader == TCodecLibrary::Qt || format.reader == TCodecLibrary::Magick)) {
+    if (decodeFast(format.fileType, bytes, error, image))
+        return image;
+    if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
+        image = TiffPlanarDecode(bytes, error);
+    else if (format.reader == TCodecLibrary::Qt)
+        image = decodeWithQt(bytes, format.qtName, error);
+    else if (format.reader == TCodecLibrary::Own)
+        image = decodeOwn(format.fileType, bytes, info, error);
+    // ImageMagick also takes the variants the format's first reader refuses.
+    if (image.isNull() && !format.magickName.isEmpty() && format.reader != TCodecLibrary::None) {
         QString magickError;
-        image = decodeWithMagick(device, start, format.magickName, magickError);
+        image = MagickDecode(bytes, format.magickName, magickError);
         if (error.isEmpty())
             error = magickError;
     }
     if (format.reader == TCodecLibrary::None)
         error = QStringLiteral("The %1 format cannot be read").arg(format.extensions.first().toUpper());
     return image;
+}
+
+// Formats whose readers turn the picture upright themselves, from the container's own
+// rotation and mirroring; their EXIF orientation only repeats it.
+bool orientsItself(int fileType)
+{
+    return fileType == ioHEIF || fileType == ioAVIF || fileType == ioJXL;
+}
+
+// What every decoded picture gets alike: its metadata, the JPEG encoding facts, the stored
+// orientation applied once, and the colour profile attached for display.
+void finish(TDecoded& result, const QByteArray& bytes)
+{
+    ReadMetadata(bytes, result.info);
+    if (result.fileType == ioJPEG) {
+        result.info.jpegQuality = EstimateJpegQuality(bytes);
+        result.info.jpegSubsampling = JpegSubsamplingOf(bytes);
+    }
+    // A lossless WebP holds its picture in a "VP8L" chunk, a lossy one in "VP8 ".
+    if (result.fileType == ioWebP)
+        result.info.lossless = bytes.indexOf("VP8L") >= 12 && bytes.indexOf("VP8 ") < 0;
+    if (result.info.icc.isEmpty() && result.image.colorSpace().isValid())
+        result.info.icc = result.image.colorSpace().iccProfile();
+    if (!orientsItself(result.fileType))
+        result.image = Orient(result.image, StoredOrientation(result.info));
+    if (!result.info.icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(result.info.icc);
+        if (space.isValid())
+            result.image.setColorSpace(space);
+        else
+            qCWarning(codecLog, "The picture's colour profile cannot be used; it is shown as sRGB");
+    }
 }
 
 } // namespace
@@ -123,38 +222,42 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
         return result;
     }
     const qint64 start = device->pos();
+    const Content content(device, start);
+    if (!content.error().isEmpty()) {
+        result.error = content.error();
+        return result;
+    }
+    const QByteArray& bytes = content.bytes();
     const TCodecFormat* hint = CodecOfFileType(hintType);
     if (hint) {
-        const TReadOutcome own = decodeOwn(*hint, device, start, result);
-        if (own == TReadOutcome::Refused)
-            return result;
-        if (own == TReadOutcome::Failed)
-            result.image = decodeAs(*hint, device, start, result.error);
+        result.image = decodeAs(*hint, bytes, result.info, result.error);
         if (!result.image.isNull()) {
             result.fileType = hint->fileType;
+            finish(result, bytes);
             return result;
         }
     }
     // The name may lie (a PNG called .jpg) or say nothing: the content decides.
-    device->seek(start);
-    const int detected = DetectFileType(device);
+    QBuffer probe;
+    probe.setData(bytes);
+    probe.open(QIODevice::ReadOnly);
+    const int detected = DetectFileType(&probe);
     const TCodecFormat* format = CodecOfFileType(detected);
     if (format && format != hint) {
-        const TReadOutcome own = decodeOwn(*format, device, start, result);
-        if (own == TReadOutcome::Refused)
-            return result;
-        QString error = result.error;
-        if (own == TReadOutcome::Failed)
-            result.image = decodeAs(*format, device, start, error);
+        QString error;
+        result.info = {};
+        result.image = decodeAs(*format, bytes, result.info, error);
         if (!result.image.isNull()) {
             result.fileType = detected;
             result.error.clear();
+            finish(result, bytes);
             return result;
         }
         result.error = error;
     }
     if (result.error.isEmpty())
         result.error = QStringLiteral("Unknown picture format");
+    result.info = {};
     device->seek(start);
     return result;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CodecWebpWrite.h"
 
+#include "CodecJpegWrite.h"
+
 #include <webp/encode.h>
 
 namespace Platform {
@@ -48,7 +50,7 @@ QByteArray EncodeWebp(const QImage& source, const TPictureInfo& info, QString& e
         return {};
     }
     WebPConfig config;
-    if (!WebPConfigPreset(&config, WEBP_PRESET_PHOTO, kWebpQuality)) {
+    if (!WebPConfigPreset(&config, WEBP_PRESET_PHOTO, float(WriteQuality(info, kWebpQuality)))) {
         error = QStringLiteral("The WebP encoder is of another version");
         return {};
     }

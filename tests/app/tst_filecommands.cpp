@@ -156,10 +156,14 @@ private Q_SLOTS:
     void saveFilterListKeepsItsOrder()
     {
         const QStringList& filters = Quorrel::SavePictureFilters();
-        QCOMPARE(filters.size(), 22);
+        QCOMPARE(filters.size(), 24);
         QVERIFY(filters.first().startsWith(QLatin1String("Portable Network Graphics (*.png)")));
-        QVERIFY(filters.last().startsWith(QLatin1String("AVI Video (*.avi)")));
-        QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String("*.webp")));
+        QVERIFY(filters[21].startsWith(QLatin1String("AVI Video (*.avi)")));
+        // The formats written besides the classic ones come after them.
+        QVERIFY(filters[22].startsWith(QLatin1String("AVIF Image (*.avif)")));
+        QVERIFY(filters[23].startsWith(QLatin1String("JPEG XL Image (*.jxl)")));
+        for (const char* mask : { "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl" })
+            QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String(mask)));
     }
 
     // Exit, closing the window and opening another picture all ask; Yes saves as Ctrl+S does
