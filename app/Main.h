@@ -154,6 +154,7 @@ private:
     // The views and commands follow the document.
     void wireDocument();
     void showMaster();
+    void showPreview(const QImage& preview);
     void showBand(const Platform::TRect& band);
     void showResult();
     void showCaption();
@@ -168,6 +169,7 @@ private:
 
     bool m_widthRulePending = false;
     bool m_closePending = false;
+    bool m_previewShown = false; // Master shows a loading picture's preview
     // The installer has asked about unsaved work already: closing asks no second time.
     bool m_editsAnswered = false;
     std::vector<std::function<void()>> m_waitingCommands;

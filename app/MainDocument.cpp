@@ -36,10 +36,21 @@ void TMainForm::wireDocument()
         showCaption();
         updateCommands();
     }));
+    connect(Document, &BandDocument::previewLoaded, this,
+        Guarded([this](const QString&, const QImage& preview, QSize) { showPreview(preview); }));
     connect(Document, &BandDocument::busyChanged, this, Guarded([this](bool busy) {
         updateCommands();
         if (!busy)
-            QTimer::singleShot(0, this, Guarded([this] { whenIdle({}); }));
+            QTimer::singleShot(0, this, Guarded([this] {
+                // A load that showed a preview and then failed or was cancelled: the picture
+                // before it comes back (a load that succeeded has replaced the preview already).
+                if (m_previewShown) {
+                    showMaster();
+                    showBand(Document->band());
+                    showResult();
+                }
+                whenIdle({});
+            }));
     }));
     connect(Document, &BandDocument::loadingFailed, this,
         Guarded(
@@ -51,7 +62,19 @@ void TMainForm::wireDocument()
 
 void TMainForm::showMaster()
 {
+    m_previewShown = false;
     Korvex::Load(*Master, &Document->master(), false);
+}
+
+// A large JPEG is shown reduced while it is read; the band and result of the picture before
+// it are not shown beside it.
+void TMainForm::showPreview(const QImage& preview)
+{
+    m_previewShown = true;
+    Korvex::Load(*Master, &preview, false);
+    Master->Deselect();
+    Korvex::TImageEnViewHelper::Clear(*Selection, Korvex::clNone);
+    Korvex::TImageEnViewHelper::Clear(*Final, Korvex::clNone);
 }
 
 void TMainForm::showBand(const Platform::TRect& band)

@@ -3,8 +3,10 @@
 // through a memory device with the format detected from the content, as loading a view from
 // a stream does; any other value names a format of the table, so that its Qt reader and its
 // ImageMagick fallback (or ImageMagick alone) read the bytes, as loading a file of that
-// extension does.
+// extension does; a JPEG hint also runs the DCT-scaled preview. fuzz/seeds/image holds small
+// pictures of the PNG and JPEG variants the own readers take, with the first byte 0.
 #include "CodecFormats.h"
+#include "CodecJpegRead.h"
 #include "CodecRead.h"
 #include "ImageEnIO.h"
 
@@ -45,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     const Platform::TDecoded decoded = Platform::DecodePicture(&device, hint);
+    // The DCT-scaled preview reads the same bytes another way (scaled, fast DCT).
+    if (hint == Platform::ioJPEG) {
+        device.seek(0);
+        const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, QSize(16, 16));
+        if (!preview.image.isNull()) {
+            volatile uchar sink = preview.image.constBits()[preview.image.sizeInBytes() - 1];
+            (void)sink;
+        }
+    }
     // A picture that decoded is within the budget and touched once, so that a decoder that
     // handed back memory it never filled shows under the sanitizers.
     if (!decoded.image.isNull()) {

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libgl-dev libxkbcommon-dev
   libmagick++-dev
-  libturbojpeg0-dev libpng-dev libspng-dev libdeflate-dev libwebp-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libspng-dev libdeflate-dev libwebp-dev
   libexiv2-dev liblcms2-dev libheif-dev libavif-dev libjxl-dev
   libheif-examples libavif-bin libjxl-tools exiv2 imagemagick
   desktop-file-utils appstream

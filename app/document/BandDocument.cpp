@@ -11,6 +11,7 @@ namespace Quorrel {
 struct BandDocument::LoadResult
 {
     LoadedPicture picture;
+    DocumentJob* job = nullptr; // set before the job starts
 };
 
 BandDocument::BandDocument(QObject* parent)
@@ -50,14 +51,35 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
         return nullptr;
     }
     auto result = std::make_shared<LoadResult>();
-    auto work = [fileName, result](const std::atomic<bool>& cancelled) {
+    auto work = [this, fileName, result, previewSize = m_previewSize](const std::atomic<bool>& cancelled) {
+        if (!previewSize.isEmpty())
+            postPreview(result->job, fileName, previewSize, cancelled);
         return ReadPictureFile(fileName, cancelled, result->picture);
     };
     auto deliver
         = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
     auto* job = new DocumentJob(DocumentJob::Kind::Load, fileName, work, deliver, this);
+    result->job = job;
     beginJob(job);
     return job;
+}
+
+// On the load's worker: the reduced picture goes to the UI thread through the job, which
+// outlives its worker, so it arrives before the job's end and never after the document.
+void BandDocument::postPreview(
+    DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled)
+{
+    QImage preview;
+    QSize fullSize;
+    if (!ReadPicturePreview(fileName, atLeast, preview, fullSize) || cancelled)
+        return;
+    QMetaObject::invokeMethod(
+        job,
+        [this, job, fileName, preview, fullSize] {
+            if (m_job == job && !job->isCancelled())
+                Q_EMIT previewLoaded(fileName, preview, fullSize);
+        },
+        Qt::QueuedConnection);
 }
 
 TOutcome BandDocument::open(const QString& fileName)

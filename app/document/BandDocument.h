@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 namespace Quorrel {
@@ -35,6 +36,8 @@ public:
     static constexpr int kMinScale = 1;
     static constexpr int kMaxScale = 300;
     static constexpr int kDefaultScale = 90;
+    // The views' size in the window's first layout: what a preview must cover by default.
+    static constexpr QSize kDefaultPreviewSize { 520, 420 };
 
     explicit BandDocument(QObject* parent = nullptr);
     ~BandDocument() override;
@@ -74,6 +77,10 @@ public:
     DocumentJob* startOpen(const QString& fileName);
     // startOpen and wait for the outcome.
     TOutcome open(const QString& fileName);
+    // The size (in pixels) a preview of a loading picture must cover, the size of the largest
+    // view; an empty size asks for none.
+    void setPreviewSize(QSize atLeast) { m_previewSize = atLeast; }
+    QSize previewSize() const { return m_previewSize; }
 
     // Sets the band from a selection: widened to the full width, limited to the picture.
     // Unchanged when it holds no row or is the band already.
@@ -112,6 +119,10 @@ public:
 Q_SIGNALS:
     void busyChanged(bool busy);
     void jobStarted(Quorrel::DocumentJob* job);
+    // While a large JPEG loads: a reduced picture of it (covering previewSize()) and the size
+    // of the whole, to show until the full picture arrives. loaded() or loadingFailed()
+    // follows, or busyChanged(false) alone when the load was cancelled.
+    void previewLoaded(const QString& fileName, const QImage& preview, QSize fullSize);
     void loaded(const QString& fileName);
     void loadingFailed(const QString& fileName, const QString& error);
     // The master picture changed (opened or committed).
@@ -130,6 +141,8 @@ private:
 
     TOutcome refuseWhenBusy();
     void beginJob(DocumentJob* job);
+    void postPreview(
+        DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled);
     void endJob();
     void finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);
@@ -146,6 +159,7 @@ private:
     int m_saveQuality = 0;
     Platform::TRect m_band;
     int m_scale = kDefaultScale;
+    QSize m_previewSize = kDefaultPreviewSize;
     QImage m_bandPicture;
     QImage m_result;
     bool m_resultWritten = false;

@@ -2,6 +2,7 @@
 #include "PictureFiles.h"
 
 #include "CodecFormats.h"
+#include "CodecJpegRead.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
@@ -45,6 +46,20 @@ bool stillBeingWritten(const FileStamp& before, const FileStamp& after)
 }
 
 } // namespace
+
+bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)
+        || Platform::DetectFileType(&file) != Platform::ioJPEG)
+        return false;
+    const Platform::TJpegPreview decoded = Platform::DecodeJpegPreview(&file, atLeast);
+    if (decoded.image.isNull())
+        return false;
+    preview = decoded.image;
+    fullSize = decoded.fullSize;
+    return true;
+}
 
 TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cancelled, LoadedPicture& out)
 {

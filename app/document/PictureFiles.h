@@ -5,6 +5,7 @@
 #include "PictureInfo.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -22,6 +23,11 @@ struct LoadedPicture
 // while it was read: it is still being written) is tried again a few times; a decode error of
 // a file that stands still is final. Runs on a worker thread; stops early when cancelled.
 TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cancelled, LoadedPicture& out);
+
+// A reduced picture of a JPEG file that covers atLeast, decoded in the DCT domain at a fraction
+// of the full decode's cost, and the upright size of the whole picture; false (nothing decoded)
+// for other formats and for pictures too small to gain from it.
+bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize);
 
 // Writes image through the one saver in the format of fileName's extension. The picture goes
 // to a hidden file beside the target, which replaces the target only when complete and not

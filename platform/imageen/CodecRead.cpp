@@ -6,11 +6,13 @@
 #include "CodecFormats.h"
 #include "CodecHeif.h"
 #include "CodecIcons.h"
+#include "CodecJpegRead.h"
 #include "CodecJxl.h"
 #include "CodecLimits.h"
 #include "CodecLog.h"
 #include "CodecMagick.h"
 #include "CodecMetadata.h"
+#include "CodecPngRead.h"
 #include "CodecTga.h"
 #include "CodecTiffPlanar.h"
 #include "JpegQuality.h"
@@ -135,9 +137,31 @@ QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QStr
     }
 }
 
+// Our readers of the formats users open most, straight into the bitmap's pixel formats, as
+// stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
+// or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
+// and ImageMagick.
+bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& image)
+{
+    if (fileType != ioJPEG && fileType != ioPNG)
+        return false;
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    TDecoded fast;
+    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
+    error = fast.error;
+    // The metadata comes from the one metadata step (finish), which also checks it.
+    if (outcome == TReadOutcome::Decoded)
+        image = std::move(fast.image);
+    return outcome != TReadOutcome::Failed;
+}
+
 QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
     QImage image;
+    if (decodeFast(format.fileType, bytes, error, image))
+        return image;
     if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
         image = TiffPlanarDecode(bytes, error);
     else if (format.reader == TCodecLibrary::Qt)

@@ -8,8 +8,10 @@
 #include "CodecJxl.h"
 #include "CodecMagick.h"
 #include "CodecMetadata.h"
+#include "CodecPngWrite.h"
 #include "CodecPostScript.h"
 #include "CodecSvg.h"
+#include "CodecWebpWrite.h"
 #include "IccChunks.h"
 #include "Exceptions.h"
 
@@ -62,6 +64,10 @@ QByteArray encodeToBytes(
 {
     QByteArray bytes;
     switch (format.fileType) {
+    case ioPNG:
+        return PngEncode(image, error);
+    case ioWebP:
+        return EncodeWebp(image, info, error);
     case ioJPEG:
         return JpegEncode(image, info, error);
     case ioAVIF:

@@ -555,6 +555,21 @@ private Q_SLOTS:
         QCOMPARE(GetSel(*form->Master).Right, 20000);
         QVERIFY(GetSel(*form->Master).Height() >= 20);
     }
+
+    void largeJpegShowsReducedWhileItLoads()
+    {
+        const QString jpeg = m_dir.filePath(QStringLiteral("Large.jpg"));
+        QVERIFY(rowPicture(4000, 3000).save(jpeg, "JPEG"));
+        FormPtr form = createForm({ m_picture });
+        QSize shown;
+        connect(form->Document, &Quorrel::BandDocument::previewLoaded, this,
+            [&] { shown = form->Master->IEBitmap().Image().size(); });
+        form->Document->setPreviewSize(QSize(400, 300));
+        form->LoadFile(jpeg);
+        // An eighth (it covers 400 x 300) while it loads, then the picture.
+        QCOMPARE(shown, QSize(500, 375));
+        QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(4000, 3000));
+    }
 };
 
 QTEST_MAIN(TestMainForm)

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+#include "CodecJpegRead.h"
+
+#include "CodecLimits.h"
+#include "Orientation.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr size_t kSourceBuffer = size_t(64) * 1024;
+const char kExifSignature[] = "Exif\0\0"; // 6 bytes with the terminator
+const char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // followed by a zero byte
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool refused;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct DeviceSource
+{
+    jpeg_source_mgr pub;
+    QIODevice* device;
+    JOCTET buffer[kSourceBuffer];
+};
+
+// Everything libjpeg touches lives here, on the heap, so that a long jump out of the library
+// leaves no C++ object half-built on the stack between the jump and its target.
+struct Session
+{
+    jpeg_decompress_struct cinfo {};
+    ErrorManager error {};
+    DeviceSource source {};
+    jpeg_progress_mgr progress {};
+    QImage image;
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { jpeg_destroy_decompress(&cinfo); }
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (a damaged entropy segment, a missing end) are not printed: the picture decodes
+// as far as it goes, as Qt's reader lets it.
+void silentMessage(j_common_ptr /*cinfo*/, int /*level*/) { }
+
+// Called during every scan: a file with more scans than any encoder writes is refused before
+// the decoder walks the whole picture that many times.
+void limitScans(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans)
+        return;
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    error->refused = true;
+    std::snprintf(error->message, sizeof error->message,
+        "The JPEG has more than %d scans, more than any encoder writes", kJpegMaxScans);
+    std::longjmp(error->jump, 1);
+}
+
+void initSource(j_decompress_ptr /*cinfo*/) { }
+void termSource(j_decompress_ptr /*cinfo*/) { }
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<DeviceSource*>(cinfo->src);
+    qint64 got = source->device->read(reinterpret_cast<char*>(source->buffer), qint64(kSourceBuffer));
+    if (got <= 0) {
+        // A file that ends early gets an end marker, so that what arrived is shown.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = cinfo->src;
+    while (size_t(count) > source->bytes_in_buffer) {
+        count -= long(source->bytes_in_buffer);
+        fillInput(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
+void collectMarkers(j_decompress_ptr cinfo, TPictureInfo& info)
+{
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1)
+            continue;
+        const auto* data = reinterpret_cast<const char*>(m->data);
+        const QByteArray payload = QByteArray::fromRawData(data, qsizetype(m->data_length));
+        if (info.exif.isEmpty() && payload.startsWith(QByteArray::fromRawData(kExifSignature, 6)))
+            info.exif = payload.mid(6);
+        else if (info.xmp.isEmpty()
+            && payload.startsWith(QByteArray::fromRawData(kXmpSignature, sizeof kXmpSignature)))
+            info.xmp = payload.mid(sizeof kXmpSignature);
+    }
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(cinfo, &icc, &iccLength)) {
+        // libjpeg hands the profile over in memory of its malloc.
+        const std::unique_ptr<JOCTET, decltype(&std::free)> owned(icc, &std::free);
+        info.icc = QByteArray(reinterpret_cast<const char*>(owned.get()), qsizetype(iccLength));
+    }
+}
+
+bool turnsSideways(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// The largest DCT scale-down (8, 4, 2) whose upright picture still covers atLeast.
+int previewDenominator(QSize stored, int orientation, QSize atLeast)
+{
+    const QSize upright = turnsSideways(orientation) ? stored.transposed() : stored;
+    for (int d : { 8, 4, 2 }) {
+        if ((upright.width() + d - 1) / d >= atLeast.width()
+            && (upright.height() + d - 1) / d >= atLeast.height())
+            return d;
+    }
+    return 1;
+}
+
+struct Request
+{
+    bool preview = false;
+    QSize atLeast;
+};
+
+// denominator receives the scale used. Only `session` and the references are used after a
+// long jump, none of which change on the way.
+TReadOutcome run(Session* session, QIODevice* device, const Request& request, TPictureInfo& info,
+    int& denominator, QString& error)
+{
+    j_decompress_ptr cinfo = &session->cinfo;
+    if (setjmp(session->error.jump)) {
+        error = QString::fromLocal8Bit(session->error.message);
+        return session->error.refused ? TReadOutcome::Refused : TReadOutcome::Failed;
+    }
+    cinfo->err = jpeg_std_error(&session->error.pub);
+    session->error.pub.error_exit = errorExit;
+    session->error.pub.emit_message = silentMessage;
+    jpeg_create_decompress(cinfo);
+    // The coefficient buffers of a progressive picture count against the same budget.
+    cinfo->mem->max_memory_to_use = long(DecodeBudget());
+    session->source.device = device;
+    session->source.pub.init_source = initSource;
+    session->source.pub.fill_input_buffer = fillInput;
+    session->source.pub.skip_input_data = skipInput;
+    session->source.pub.resync_to_restart = jpeg_resync_to_restart;
+    session->source.pub.term_source = termSource;
+    cinfo->src = &session->source.pub;
+    session->progress.progress_monitor = limitScans;
+    cinfo->progress = &session->progress;
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(cinfo, TRUE);
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
+        error = QStringLiteral("CMYK JPEG");
+        return TReadOutcome::Failed;
+    }
+    if (!FitsDecodeBudget(QSize(int(cinfo->image_width), int(cinfo->image_height)), error))
+        return TReadOutcome::Refused;
+    collectMarkers(cinfo, info);
+    denominator = 1;
+    if (request.preview) {
+        denominator = previewDenominator(QSize(int(cinfo->image_width), int(cinfo->image_height)),
+            ExifOrientation(info.exif), request.atLeast);
+        if (denominator == 1) {
+            error = QStringLiteral("No reduced scale of the picture covers %1 x %2 pixels")
+                        .arg(request.atLeast.width())
+                        .arg(request.atLeast.height());
+            return TReadOutcome::Failed;
+        }
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = unsigned(denominator);
+        cinfo->dct_method = JDCT_IFAST;
+        cinfo->do_fancy_upsampling = FALSE;
+    }
+    cinfo->out_color_space = JCS_EXT_RGB;
+    jpeg_start_decompress(cinfo);
+    session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), QImage::Format_RGB888);
+    if (session->image.isNull()) {
+        error = QStringLiteral("Not enough memory to decode the picture");
+        return TReadOutcome::Refused;
+    }
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW rows[16];
+        const int first = int(cinfo->output_scanline);
+        const int count = std::min<int>(16, int(cinfo->output_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = session->image.scanLine(first + i);
+        jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
+    }
+    jpeg_finish_decompress(cinfo);
+    if (cinfo->saw_JFIF_marker && cinfo->density_unit == 1) {
+        session->image.setDotsPerMeterX(qRound(cinfo->X_density / 0.0254));
+        session->image.setDotsPerMeterY(qRound(cinfo->Y_density / 0.0254));
+    } else if (cinfo->saw_JFIF_marker && cinfo->density_unit == 2) {
+        session->image.setDotsPerMeterX(cinfo->X_density * 100);
+        session->image.setDotsPerMeterY(cinfo->Y_density * 100);
+    }
+    return TReadOutcome::Decoded;
+}
+
+// The preview as the full picture will be shown: upright, in its colours.
+QImage upright(const QImage& image, const TPictureInfo& info)
+{
+    QImage result = Orient(image, ExifOrientation(info.exif));
+    if (!info.icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(info.icc);
+        if (space.isValid())
+            result.setColorSpace(space);
+    }
+    return result;
+}
+
+} // namespace
+
+TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out)
+{
+    auto session = std::make_unique<Session>();
+    int denominator = 1;
+    const TReadOutcome outcome = run(session.get(), device, Request {}, out.info, denominator, out.error);
+    if (outcome == TReadOutcome::Decoded) {
+        out.image = std::move(session->image);
+        out.error.clear();
+    }
+    return outcome;
+}
+
+TJpegPreview DecodeJpegPreview(QIODevice* device, QSize atLeast)
+{
+    TJpegPreview preview;
+    auto session = std::make_unique<Session>();
+    TPictureInfo info;
+    const Request request { true, atLeast };
+    const TReadOutcome outcome
+        = run(session.get(), device, request, info, preview.scaleDenominator, preview.error);
+    const QSize stored(int(session->cinfo.image_width), int(session->cinfo.image_height));
+    preview.fullSize = turnsSideways(ExifOrientation(info.exif)) ? stored.transposed() : stored;
+    if (outcome == TReadOutcome::Decoded)
+        preview.image = upright(session->image, info);
+    return preview;
+}
+
+} // namespace Platform

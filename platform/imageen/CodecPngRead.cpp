@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "CodecPngRead.h"
+
+#include "CodecLimits.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QPointF>
+
+#include <memory>
+#include <vector>
+
+#include <png.h>
+
+namespace Platform {
+
+namespace {
+
+// Ancillary chunks (text, profiles) are small; anything larger is damage or an attack.
+constexpr png_alloc_size_t kMaxChunk = png_alloc_size_t(64) * 1024 * 1024;
+constexpr png_uint_32 kMaxSide = 0x7fffffff;
+
+// libpng's state and the picture live on the heap, so that libpng's long jump on an error
+// leaves no C++ object half-built between the jump and its target.
+struct Session
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QIODevice* device = nullptr;
+    QString message;
+    QImage image;
+    std::vector<png_bytep> rows;
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+[[noreturn]] void onError(png_structp png, png_const_charp message)
+{
+    static_cast<Session*>(png_get_error_ptr(png))->message = QString::fromLatin1(message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp /*png*/, png_const_charp /*message*/) { }
+
+void readBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* session = static_cast<Session*>(png_get_io_ptr(png));
+    if (session->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "The PNG file ends early");
+}
+
+void collectInfo(png_structp png, png_infop info, TPictureInfo& out, QImage& image)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (out.icc.isEmpty() && png_get_iCCP(png, info, &name, &compression, &profile, &profileLength))
+        out.icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(profileLength));
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (out.exif.isEmpty() && png_get_eXIf_1(png, info, &exifLength, &exif))
+        out.exif = QByteArray(reinterpret_cast<const char*>(exif), qsizetype(exifLength));
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i) {
+        const QString key = QString::fromLatin1(texts[i].key);
+        const QByteArray text(
+            texts[i].text, qsizetype(texts[i].itxt_length ? texts[i].itxt_length : texts[i].text_length));
+        if (key == QLatin1String("XML:com.adobe.xmp"))
+            out.xmp = text;
+        else
+            image.setText(key,
+                texts[i].compression >= PNG_ITXT_COMPRESSION_NONE ? QString::fromUtf8(text)
+                                                                  : QString::fromLatin1(text));
+    }
+}
+
+// The colours a picture without a profile declares: sRGB, or its gamma (and primaries), as
+// Qt's reader takes them. Invalid when it declares nothing.
+QColorSpace declaredColorSpace(png_structp png, png_infop info)
+{
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent))
+        return QColorSpace(QColorSpace::SRgb);
+    double gamma = 0;
+    if (!png_get_gAMA(png, info, &gamma) || gamma <= 0)
+        return {};
+    double wx, wy, rx, ry, gx, gy, bx, by;
+    if (png_get_cHRM(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by))
+        return QColorSpace(QPointF(wx, wy), QPointF(rx, ry), QPointF(gx, gy), QPointF(bx, by),
+            QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+    return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
+}
+
+// Only `session` and the references are used after a long jump, none of which change.
+TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
+{
+    session->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, session, onError, onWarning);
+    if (!session->png || !(session->info = png_create_info_struct(session->png))) {
+        error = QStringLiteral("Not enough memory to decode the picture");
+        return TReadOutcome::Refused;
+    }
+    png_structp png = session->png;
+    png_infop pngInfo = session->info;
+    if (setjmp(png_jmpbuf(png))) {
+        error = session->message;
+        return TReadOutcome::Failed;
+    }
+    png_set_read_fn(png, session, readBytes);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunk);
+    png_read_info(png, pngInfo);
+    const png_uint_32 width = png_get_image_width(png, pngInfo);
+    const png_uint_32 height = png_get_image_height(png, pngInfo);
+    if (!FitsDecodeBudget(QSize(int(width), int(height)), error))
+        return TReadOutcome::Refused;
+    const int colorType = png_get_color_type(png, pngInfo);
+    const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, pngInfo, PNG_INFO_tRNS);
+    png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to an alpha channel
+    png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if (transparent) {
+        // QImage's ARGB32 is one 32-bit word per pixel: B, G, R, A in memory on little-endian.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        png_set_bgr(png);
+#else
+        png_set_swap_alpha(png);
+#endif
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, pngInfo);
+    const int channels = transparent ? 4 : 3;
+    if (png_get_rowbytes(png, pngInfo) != size_t(width) * size_t(channels)) {
+        error = QStringLiteral("Unsupported PNG layout");
+        return TReadOutcome::Failed;
+    }
+    session->image
+        = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    if (session->image.isNull()) {
+        error = QStringLiteral("Not enough memory to decode the picture");
+        return TReadOutcome::Refused;
+    }
+    session->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        session->rows[y] = session->image.scanLine(int(y));
+    png_read_image(png, session->rows.data());
+    png_read_end(png, pngInfo);
+    collectInfo(png, pngInfo, info, session->image);
+    if (info.icc.isEmpty())
+        session->image.setColorSpace(declaredColorSpace(png, pngInfo));
+    png_uint_32 resX = 0;
+    png_uint_32 resY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, pngInfo, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
+        session->image.setDotsPerMeterX(int(resX));
+        session->image.setDotsPerMeterY(int(resY));
+    }
+    return TReadOutcome::Decoded;
+}
+
+} // namespace
+
+TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
+{
+    auto session = std::make_unique<Session>();
+    session->device = device;
+    const TReadOutcome outcome = run(session.get(), out.info, out.error);
+    if (outcome == TReadOutcome::Decoded) {
+        out.image = std::move(session->image);
+        out.error.clear();
+    }
+    return outcome;
+}
+
+} // namespace Platform

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+// The JPEG and PNG readers and the PNG and WebP writers of the codec layer through real
+// files: pixels against Qt's own decoders, transparency of every PNG colour type, metadata,
+// hostile scan counts, the DCT-scaled preview and the threaded PNG stream.
+#include "CodecFormats.h"
+#include "CodecJpegRead.h"
+#include "CodecRead.h"
+#include "CodecWrite.h"
+#include "Exceptions.h"
+#include "ImageEnIO.h"
+#include "PictureFixtures.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Platform::TDecoded decode(const QByteArray& bytes, int hint = Platform::ioUnknown)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    return Platform::DecodePicture(&device, hint);
+}
+
+QImage decodeWithQt(const QByteArray& bytes, const char* format)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, format);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Gradients with noise that differs from row to row, so that every filter and every block of
+// the compressed stream carries different data.
+QImage noisy(int width, int height, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    quint32 state = 99;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int n = int(state >> 28);
+            image.setPixel(x, y,
+                qRgba((x + n) & 255, (y * 3 + n) & 255, (x ^ y) & 255, alpha ? (x * 7 + y) & 255 : 255));
+        }
+    return image;
+}
+
+// The largest difference of any channel, alpha included.
+int maxDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(row))[i];
+            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(row))[i];
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    return worst;
+}
+
+} // namespace
+
+class TestFastCodecs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Platform::RaiseDecoderAllocationLimit();
+    }
+
+    void pngRoundTrip_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::newRow("1 x 1") << noisy(1, 1, false);
+        QTest::newRow("RGB over several blocks") << noisy(700, 1300, false);
+        QTest::newRow("RGBA over several blocks") << noisy(600, 1100, true);
+        QTest::newRow("rows longer than a block") << noisy(90000, 4, false);
+    }
+    void pngRoundTrip()
+    {
+        QFETCH(QImage, picture);
+        const QString file = m_dir.filePath(QStringLiteral("round.png"));
+        Platform::EncodePicture(picture, file, Platform::ioPNG);
+        const QByteArray bytes = fileBytes(file);
+        const Platform::TDecoded ours = decode(bytes);
+        QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
+        QCOMPARE(ours.fileType, int(Platform::ioPNG));
+        QCOMPARE(ours.image.hasAlphaChannel(), picture.hasAlphaChannel());
+        QCOMPARE(maxDifference(ours.image, picture), 0);
+        // Qt's reader inflates the joined stream on its own: the pieces must be one stream.
+        const QImage qt = decodeWithQt(bytes, "png");
+        QVERIFY(!qt.isNull());
+        QCOMPARE(maxDifference(qt, picture), 0);
+    }
+
+    void pngTransparency_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QImage>("expected");
+        {
+            Fixtures::PngSpec spec;
+            spec.width = 17; // not a whole byte of 1-bit pixels
+            spec.height = 3;
+            spec.depth = 1;
+            spec.colorType = 0;
+            spec.transparentColor = true;
+            spec.trnsGray = 1;
+            spec.sample = [](int x, int y, int) { return uint16_t((x + y) % 2); };
+            QImage expected(17, 3, QImage::Format_ARGB32);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 17; ++x)
+                    expected.setPixel(x, y, (x + y) % 2 ? qRgba(255, 255, 255, 0) : qRgba(0, 0, 0, 255));
+            QTest::newRow("1-bit grey with tRNS") << Fixtures::Png(spec) << expected;
+        }
+        {
+            // The transparent colour and one that differs from it in the low byte only.
+            Fixtures::PngSpec spec;
+            spec.width = 6;
+            spec.height = 2;
+            spec.depth = 16;
+            spec.colorType = 2;
+            spec.transparentColor = true;
+            spec.trnsRed = 0x1234;
+            spec.trnsGreen = 0x5678;
+            spec.trnsBlue = 0x9abc;
+            spec.sample = [](int x, int, int c) {
+                const uint16_t colour[3] = { 0x1234, 0x5678, 0x9abc };
+                return uint16_t(colour[c] + (x % 2 && c == 2 ? 1 : 0));
+            };
+            QImage expected(6, 2, QImage::Format_ARGB32);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 6; ++x)
+                    expected.setPixel(
+                        x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
+            QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(spec) << expected;
+        }
+        {
+            Fixtures::PngSpec spec;
+            spec.width = 4;
+            spec.height = 1;
+            spec.depth = 2;
+            spec.colorType = 3;
+            spec.transparentColor = true;
+            spec.sample = [](int x, int, int) { return uint16_t(x); };
+            QImage expected(4, 1, QImage::Format_ARGB32);
+            expected.setPixel(0, 0, qRgba(0, 0, 0, 0));
+            expected.setPixel(1, 0, qRgba(255, 0, 0, 128));
+            expected.setPixel(2, 0, qRgba(0, 255, 0, 255));
+            expected.setPixel(3, 0, qRgba(0, 0, 255, 255));
+            QTest::newRow("2-bit palette with tRNS") << Fixtures::Png(spec) << expected;
+        }
+        {
+            Fixtures::PngSpec spec;
+            spec.width = 11;
+            spec.height = 9;
+            spec.colorType = 4;
+            spec.interlaced = true;
+            spec.sample = [](int x, int y, int c) { return uint16_t(c ? x * 20 : y * 25); };
+            QImage expected(11, 9, QImage::Format_ARGB32);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 11; ++x)
+                    expected.setPixel(x, y, qRgba(y * 25, y * 25, y * 25, x * 20));
+            QTest::newRow("interlaced grey with alpha") << Fixtures::Png(spec) << expected;
+        }
+    }
+    void pngTransparency()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QImage, expected);
+        const Platform::TDecoded decoded = decode(file, Platform::ioPNG);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
+        QCOMPARE(decoded.image.size(), expected.size());
+        QCOMPARE(maxDifference(decoded.image, expected), 0);
+    }
+
+    void pngDeclaredColoursAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        Fixtures::PngSpec spec;
+        spec.sample = [](int x, int y, int c) { return uint16_t((x * 30 + y * 20 + c * 50) & 255); };
+        QTest::newRow("nothing declared") << Fixtures::Png(spec);
+        spec.srgb = true;
+        QTest::newRow("sRGB chunk") << Fixtures::Png(spec);
+        spec.srgb = false;
+        spec.gamma = 1 / 1.8;
+        QTest::newRow("gamma") << Fixtures::Png(spec);
+        spec.chromaticities = true;
+        QTest::newRow("gamma and primaries") << Fixtures::Png(spec);
+    }
+    void pngDeclaredColoursAsQtReadsThem()
+    {
+        QFETCH(QByteArray, file);
+        const Platform::TDecoded ours = decode(file, Platform::ioPNG);
+        QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
+        const QImage qt = decodeWithQt(file, "png");
+        QCOMPARE(ours.image.colorSpace(), qt.colorSpace());
+        QCOMPARE(maxDifference(ours.image, qt), 0);
+    }
+
+    void jpegMatchesQtsDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ours"); // read by our reader straight into 24-bit pixels
+        Fixtures::JpegSpec spec;
+        QTest::newRow("baseline") << Fixtures::Jpeg(spec) << true;
+        spec.progressive = true;
+        QTest::newRow("progressive") << Fixtures::Jpeg(spec) << true;
+        spec.progressive = false;
+        spec.gray = true;
+        QTest::newRow("grey") << Fixtures::Jpeg(spec) << true;
+        spec.gray = false;
+        spec.cmyk = true;
+        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(spec) << false;
+        spec.cmyk = false;
+        spec.exif = Fixtures::ExifWithOrientation(6);
+        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(spec) << true;
+    }
+    void jpegMatchesQtsDecoder()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ours);
+        const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fileType, int(Platform::ioJPEG));
+        QCOMPARE(decoded.image.format() == QImage::Format_RGB888, ours);
+        const QImage qt = decodeWithQt(file, "jpeg");
+        QCOMPARE(decoded.image.size(), qt.size());
+        QCOMPARE(maxDifference(decoded.image, qt), 0);
+    }
+
+    void jpegMetadataIsKept()
+    {
+        Fixtures::JpegSpec spec;
+        spec.exif = Fixtures::ExifWithOrientation(8);
+        spec.icc = QColorSpace(QColorSpace::SRgb).iccProfile();
+        spec.xmp = QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        const Platform::TDecoded decoded = decode(Fixtures::Jpeg(spec), Platform::ioJPEG);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.info.exif, spec.exif);
+        QCOMPARE(decoded.info.icc, spec.icc);
+        QCOMPARE(decoded.info.xmp, spec.xmp);
+        QCOMPARE(decoded.image.size(), QSize(spec.height, spec.width));
+        QVERIFY(decoded.image.colorSpace().isValid());
+    }
+
+    void scanCountIsLimited_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("a few repeated scans") << 20 << true;
+        QTest::newRow("thousands of scans") << 3000 << false;
+    }
+    void scanCountIsLimited()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, decodes);
+        const Platform::TDecoded decoded = decode(Fixtures::JpegWithRepeatedScans(copies), Platform::ioJPEG);
+        QCOMPARE(!decoded.image.isNull(), decodes);
+        if (!decodes)
+            QVERIFY2(decoded.error.contains(QLatin1String("scans")), qPrintable(decoded.error));
+    }
+
+    void previewIsScaledInTheDctDomain_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("atLeast");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("an eighth") << 1 << QSize(100, 75) << 8 << QSize(100, 75);
+        QTest::newRow("a quarter: an eighth is a pixel short") << 1 << QSize(101, 75) << 4 << QSize(200, 150);
+        QTest::newRow("a half") << 1 << QSize(300, 200) << 2 << QSize(400, 300);
+        QTest::newRow("no reduction covers it: nothing") << 1 << QSize(500, 400) << 1 << QSize(0, 0);
+        QTest::newRow("turned: the upright sides count") << 6 << QSize(75, 100) << 8 << QSize(75, 100);
+    }
+    void previewIsScaledInTheDctDomain()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, atLeast);
+        QFETCH(int, denominator);
+        QFETCH(QSize, size);
+        Fixtures::JpegSpec spec;
+        spec.width = 800;
+        spec.height = 600;
+        if (orientation != 1)
+            spec.exif = Fixtures::ExifWithOrientation(orientation);
+        QBuffer device;
+        device.setData(Fixtures::Jpeg(spec));
+        device.open(QIODevice::ReadOnly);
+        const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, atLeast);
+        QCOMPARE(preview.fullSize, orientation == 1 ? QSize(800, 600) : QSize(600, 800));
+        QCOMPARE(preview.scaleDenominator, denominator);
+        QCOMPARE(preview.image.size(), size);
+        if (preview.image.isNull())
+            return;
+        // A reduction of the picture, not some other picture.
+        const QImage full = decodeWithQt(device.data(), "jpeg");
+        const QImage reduced = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int worst = maxDifference(preview.image, reduced);
+        QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
+    }
+
+    void pngKeepsTheProfile()
+    {
+        Platform::TPictureInfo info;
+        info.icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        const QString file = m_dir.filePath(QStringLiteral("profile.png"));
+        Platform::EncodePicture(noisy(20, 10, false), file, Platform::ioPNG, info);
+        const Platform::TDecoded decoded = decode(fileBytes(file));
+        QCOMPARE(decoded.info.icc, info.icc);
+        QCOMPARE(decoded.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    }
+
+    void webpRoundTrip_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("lossy") << false << false;
+        QTest::newRow("lossy with alpha") << true << false;
+        QTest::newRow("lossless") << false << true;
+        QTest::newRow("lossless with alpha") << true << true;
+    }
+    void webpRoundTrip()
+    {
+        QFETCH(bool, alpha);
+        QFETCH(bool, lossless);
+        // Smooth, so that the lossy setting keeps it close.
+        QImage picture(160, 120, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                picture.setPixel(x, y, qRgba(x, y * 2, 128, alpha ? 255 - x : 255));
+        Platform::TPictureInfo info;
+        info.lossless = lossless;
+        const QString file = m_dir.filePath(QStringLiteral("round.webp"));
+        Platform::EncodePicture(picture, file, Platform::ioWebP, info);
+        const Platform::TDecoded decoded = decode(fileBytes(file));
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fileType, int(Platform::ioWebP));
+        QCOMPARE(decoded.image.hasAlphaChannel(), alpha);
+        const int worst = maxDifference(decoded.image, picture);
+        if (lossless)
+            QCOMPARE(worst, 0);
+        else
+            QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
+    }
+
+    void webpTooWideIsRefusedAndKeepsTheFile()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("kept.webp"));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        QImage wide(16384, 2, QImage::Format_RGB888);
+        wide.fill(Qt::gray);
+        try {
+            Platform::EncodePicture(wide, file, Platform::ioWebP);
+            QFAIL("a picture wider than WebP allows was written");
+        } catch (const Platform::Exception& e) {
+            QVERIFY2(e.Message().contains(QLatin1String("16383")), qPrintable(e.Message()));
+        }
+        QCOMPARE(fileBytes(file), QByteArray("old contents"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFastCodecs)
+#include "tst_fastcodecs.moc"
