@@ -55,7 +55,9 @@ private Q_SLOTS:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
         QVERIFY(program.waitForStarted(5000));
-        QTest::qWait(1500);
+        // Up once its main window listens for messages in the runtime folder.
+        const QDir windows(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/korvex/wnd"));
+        QVERIFY(QTest::qWaitFor([&] { return !windows.entryList(QDir::System | QDir::NoDotAndDotDot).isEmpty(); }, 20000));
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
