@@ -57,9 +57,11 @@ bool mayBecomeReadable(const QString& fileName)
 // load answers the failure's text, empty on success.
 TImageEnView& loadView(TImageEnView& image, const QString& helpKeyword, const std::function<QString()>& load)
 {
-    lastLoadError = load();
-    if (!lastLoadError.isEmpty())
+    const QString failure = load();
+    // Clearing loads a bitmap itself, so the failure is kept only afterwards.
+    if (!failure.isEmpty())
         Clear(image);
+    lastLoadError = failure;
     image.SetHelpKeyword(helpKeyword);
     return image;
 }
