@@ -33,14 +33,6 @@ const QString kDefaultFinalName = QStringLiteral("Final.PNG");
 // 300 dots per inch in dots per metre, the unit of PNG's resolution chunk.
 constexpr int k300DpiInDotsPerMetre = 11811;
 
-// The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
-struct TWaitPointer
-{
-    TWaitPointer() { BeginWait(); }
-    ~TWaitPointer() { EndWait(); }
-    TWaitPointer(const TWaitPointer&) = delete;
-    TWaitPointer& operator=(const TWaitPointer&) = delete;
-};
 
 } // namespace
 
@@ -80,7 +72,8 @@ void TMainForm::OpenFileItemClick()
     name = Quorrel::ExecuteOpenDialog(this, folder, proposal);
     if (name.isEmpty())
         return;
-    const TWaitPointer wait;
+    // The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
+    const TPointerGuard wait;
     Korvex::Load(*Master, name, false);
     INI().WriteString(kConfig, kMasterFile, name);
     SetSaveName(name);
@@ -140,7 +133,8 @@ void TMainForm::SaveItemClick()
 
 bool TMainForm::Save()
 {
-    const TWaitPointer wait;
+    // The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
+    const TPointerGuard wait;
     TIEBitMapHelper::SaveToFile(Final->IEBitmap(), SaveName());
     return true;
 }

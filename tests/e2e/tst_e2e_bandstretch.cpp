@@ -35,7 +35,9 @@ Layout layoutFor(QSize client)
     form->show();
     form->resize(client);
     // The layout follows the resize through posted events.
-    QTest::qWaitFor([&] { return form->size() == client && form->Final->geometry().right() > client.width() / 2; }, 5000);
+    if (!QTest::qWaitFor(
+            [&] { return form->size() == client && form->Final->geometry().right() > client.width() / 2; }, 5000))
+        qWarning("the layout did not follow the resize to %dx%d", client.width(), client.height());
     auto centre = [&](QWidget* w) { return w->mapTo(form.get(), w->rect().center()); };
     auto area = [&](QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
     return { centre(form->Taller), centre(form->Shorter), centre(form->Up), centre(form->Down),
