@@ -12,7 +12,7 @@ export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 limits=(-timeout=10 -rss_limit_mb=2048)
 
-for target in json commandline image; do
+for target in json commandline messages image; do
   corpus="$work/$target"
   mkdir -p "$corpus"
   if [ -d "$top/fuzz/corpus/$target" ]; then cp "$top/fuzz/corpus/$target"/* "$corpus"/; fi
