@@ -93,12 +93,14 @@ TJSONValue* TJSONValue::member(QStringView name) const
         }
         return nullptr;
     }
-    for (; m_indexed < m_pairs.size(); ++m_indexed) {
-        const TJSONPair& pair = m_pairs[m_indexed];
-        if (!m_index.contains(pair.Name))
-            m_index.insert(pair.Name, pair.Value.get());
+    if (!m_index)
+        m_index = std::make_unique<TMemberIndex>();
+    for (; m_index->indexed < m_pairs.size(); ++m_index->indexed) {
+        const TJSONPair& pair = m_pairs[m_index->indexed];
+        if (!m_index->byName.contains(pair.Name))
+            m_index->byName.insert(pair.Name, pair.Value.get());
     }
-    return m_index.value(name.toString(), nullptr);
+    return m_index->byName.value(name.toString(), nullptr);
 }
 
 TJSONValue* TJSONValue::findPath(QStringView path) const

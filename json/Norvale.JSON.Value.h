@@ -96,9 +96,14 @@ private:
     QString m_text;
     std::vector<TJSONPair> m_pairs;
     std::vector<std::unique_ptr<TJSONValue>> m_items;
-    // Name -> first member of that name, for the first m_indexed members.
-    mutable QHash<QString, TJSONValue*> m_index;
-    mutable size_t m_indexed = 0;
+    // Name -> first member of that name, for the first `indexed` members; made only for
+    // large objects that are looked into, so a value stays small.
+    struct TMemberIndex
+    {
+        QHash<QString, TJSONValue*> byName;
+        size_t indexed = 0;
+    };
+    mutable std::unique_ptr<TMemberIndex> m_index;
 };
 
 // The text of a double as numbers are written: plain integer when integral, else the
