@@ -142,7 +142,12 @@ QString ComputeRuntimeDir(QString* problem)
         EnsurePrivateDir(folder);
         return folder;
     } catch (const EOSError& refused) {
-        const QString fresh = freshPrivateDir(uid);
+        QString fresh;
+        try {
+            fresh = freshPrivateDir(uid);
+        } catch (const EOSError& alsoFailed) {
+            throw EOSError(refused.Message() + QStringLiteral(". ") + alsoFailed.Message(), alsoFailed.ErrorCode());
+        }
         if (problem)
             *problem = QStringLiteral("%1. This run uses the new private folder \"%2\" instead and cannot find "
                                       "other running instances of the program.")

@@ -243,6 +243,18 @@ void TestRuntimeDir::refusedFolderGivesAFreshOne()
     // Each run that meets the refusal gets a folder of its own.
     QVERIFY(ComputeRuntimeDir() != fresh);
 
+    // When not even a fresh folder can be made, the error names both reasons.
+    qputenv("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("missing"))));
+    try {
+        ComputeRuntimeDir();
+        QFAIL("a folder was given");
+    } catch (const EOSError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("\"%1\"").arg(m_dir->filePath(named)))
+                && e.Message().contains(QStringLiteral("Cannot create the private folder")),
+            qPrintable(e.Message()));
+    }
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
     // A sticky XDG_RUNTIME_DIR open to all is fine: nobody else can rename our folder there.
     if (setup == QLatin1String("xdg 0777")) {
         QCOMPARE(::chmod(QFile::encodeName(xdg).constData(), 01777), 0);
