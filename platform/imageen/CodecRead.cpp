@@ -86,10 +86,12 @@ bool readBounded(QIODevice* device, qint64 start, QByteArray& bytes, QString& er
         return true;
     }
     constexpr qint64 kPiece = 1024 * 1024;
+    // A pipe or socket whose writer pauses this long is taken as ended.
+    constexpr int kWaitForMoreMs = 1000;
     bytes.clear();
     while (true) {
         const QByteArray piece = device->read(std::min(kPiece, limit + 1 - bytes.size()));
-        if (piece.isEmpty() && !device->waitForReadyRead(0))
+        if (piece.isEmpty() && !device->waitForReadyRead(kWaitForMoreMs))
             break;
         bytes += piece;
         if (bytes.size() > limit) {
