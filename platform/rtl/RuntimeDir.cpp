@@ -160,8 +160,12 @@ QString RuntimeDir()
 {
     CachedFolder& c = cache();
     const std::lock_guard guard(c.lock);
-    if (c.path.isEmpty())
+    if (c.path.isEmpty()) {
         c.path = ComputeRuntimeDir(&c.problem);
+        // A fresh folder serves this run alone: it goes when the program ends.
+        if (!c.problem.isEmpty())
+            std::atexit([] { QDir(cache().path).removeRecursively(); });
+    }
     return c.path;
 }
 
