@@ -214,6 +214,47 @@ private Q_SLOTS:
         QCOMPARE(QColor(shown.pixel(24, 8)), QColor(Qt::blue));
     }
 
+    void compressedSvgIsCheckedToo()
+    {
+        const QByteArray red = QFile::encodeName(path(QStringLiteral("red.png")));
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                               "width='32' height='16'><rect x='16' width='16' height='16' fill='blue'/>"
+                               "<image width='16' height='16' xlink:href='"
+            + red + "'/></svg>";
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), { QStringLiteral("-c") });
+        QVERIFY(gzip.waitForStarted(5000));
+        gzip.write(svg);
+        gzip.closeWriteChannel();
+        QVERIFY(gzip.waitForFinished(5000));
+        const QString file = path(QStringLiteral("refers.svgz"));
+        QVERIFY(writeAll(file, gzip.readAllStandardOutput()));
+        Korvex::TImageEnView view;
+        Korvex::Load(view, file);
+        const QImage shown = view.IEBitmap().Image();
+        QCOMPARE(shown.size(), QSize(32, 16));
+        QVERIFY(!containsColour(shown, kOutside));
+    }
+
+    // A variant Qt's reader does not take at all (run-length Targa) goes to the second reader.
+    void variantQtDoesNotTakeOpensThroughTheSecondReader()
+    {
+        QByteArray tga(18, '\0');
+        tga[2] = 10; // run-length true colour
+        tga[12] = 2; // width 2
+        tga[14] = 1; // height 1
+        tga[16] = 24;
+        tga[17] = 0x20; // top-left origin
+        tga += QByteArray("\x81\x30\x20\x10", 4); // two pixels of blue 0x30, green 0x20, red 0x10
+        const QString file = path(QStringLiteral("rle.tga"));
+        QVERIFY(writeAll(file, tga));
+        Korvex::TImageEnView view;
+        Korvex::Load(view, file);
+        QVERIFY2(Korvex::LastLoadError().isEmpty(), qPrintable(Korvex::LastLoadError()));
+        QCOMPARE(view.IEBitmap().Image().size(), QSize(2, 1));
+        QCOMPARE(QColor(view.IEBitmap().Image().pixel(1, 0)), QColor(0x10, 0x20, 0x30));
+    }
+
     // Entities: nested ones stop at a small limit; external ones are never fetched.
     void svgEntitiesAreBounded_data()
     {
