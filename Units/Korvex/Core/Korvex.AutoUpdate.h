@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Korvex.FileHelpers.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,5 +25,23 @@ extern quint8 Logging;
 // True when the maker's marker folder exists (developers' machines keep their update logs);
 // decided once per run.
 bool KRH();
+
+// The update folder: "AutoUpdate" below the user's temporary folder (the private runtime
+// folder), with a trailing separator; recomputed on each call.
+DirStr BaseDir();
+// BaseDir's "AutoUpdate.LOG", shared by every program of the maker.
+PathStr LogFile();
+
+// An update log entry: decides Logging on its first call, appends Msg to LogFile with the
+// local time when logging is on (raising EFOpenError when the file cannot be opened), and
+// copies Msg to the debugger output when a debugger is attached. The log's folder is made by
+// the update, never here.
+void LOG(const QString& Msg);
+
+// The log's lifetime rules at start-up. When the update module starts: the log is deleted
+// when the minutes part (0 to 59) of its age is above 1, unless KRH. After a start that
+// installed nothing: the log is deleted unless KRH. A failed deletion is ignored.
+void ExpireLogAtStart();
+void RemoveLogAfterCleanUp();
 
 } // namespace Korvex

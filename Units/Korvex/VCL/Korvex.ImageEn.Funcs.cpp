@@ -2,12 +2,12 @@
 // Loading views from files, streams and bitmaps, and the views' cleared state.
 #include "Korvex.ImageEn.Funcs.h"
 
+#include "Korvex.Debugging.h"
 #include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
 #include "Exceptions.h"
 #include "Streams.h"
-#include "DebugOutput.h"
 
 #include "CodecRead.h"
 
@@ -33,7 +33,7 @@ thread_local QString lastLoadError;
 
 void reportError(const QString& text)
 {
-    Platform::OutputDebugStringW(text);
+    OutputDebugString(text, dlError);
 }
 
 QString loadFailure(const Platform::Exception& e, const QString& what)

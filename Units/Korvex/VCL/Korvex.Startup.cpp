@@ -2,6 +2,7 @@
 #include "Korvex.Startup.h"
 
 #include "Korvex.CommandLine.h"
+#include "Korvex.Debugging.Dialogs.h"
 #include "Korvex.Environment.Funcs.h"
 #include "Korvex.Keyboard.h"
 #include "Korvex.SysFuncs.h"
@@ -23,6 +24,9 @@ void startUnits(int argc, char** argv)
     InitKeyboard();
     // Whether questions move the pointer onto their default button.
     InitMouseSnap();
+    // The debug-output hooks and the user-interface parts of the debugging decision.
+    InitDebugging();
+    InitDebuggingUi();
     // The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());
@@ -32,6 +36,7 @@ void stopUnits()
 {
     EnvironmentFuncs::ClearFolderPaths();
     ClearTmpDir();
+    DoneDebugging();
     DoneCommandLine();
 }
 
