@@ -6,10 +6,9 @@
 #include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
+#include "CodecRead.h"
 #include "Exceptions.h"
 #include "Streams.h"
-
-#include "CodecRead.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
