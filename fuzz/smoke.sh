@@ -32,7 +32,7 @@ done
 # 10 MB of "1," takes well over a second through the sanitizers, so a one-second time-out
 # must stop it and say so.
 slow="$work/slow.json"
-{ printf '['; yes '1,' | head -n 5000000 | tr -d '\n'; printf '1]'; } >"$slow"
+awk 'BEGIN { printf "["; for (i = 0; i < 5000000; i++) printf "1,"; printf "1]" }' >"$slow"
 if "$bin/json_fuzz" -timeout=1 "$slow" >"$work/slow.log" 2>&1; then
   echo "json_fuzz ran a slow input through its one-second time-out" >&2
   exit 1
