@@ -2,22 +2,29 @@
 #include "Main.h"
 
 #include "Common.h"
+#include "Guarded.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
-#include "Korvex.FormPos.h"
+#include "Korvex.FileHelpers.h"
 #include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "QuorrelVersion.h"
+#include "ScaleBox.h"
 #include "System.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -97,9 +104,13 @@ QString versionText(const QString& productVersion)
 TMainForm::TMainForm()
 {
     setObjectName(QStringLiteral("MainForm"));
+    Document = new Quorrel::BandDocument(this);
     createComponents();
     createMenus();
     wireEvents();
+    wireDocument();
+    keyboardFixes();
+    Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
     OnDestroy = [this] { FormDestroy(); };
     OnActivate = [this] { FormActivate(); };
@@ -153,7 +164,7 @@ void TMainForm::createComponents()
     Up = pictureButton("Up", QStringLiteral(":/glyphs/Up.svg"), 175, Panel2);
     Down = pictureButton("Down", QStringLiteral(":/glyphs/Down.svg"), 255, Panel2);
     Label2 = label("Label2", QStringLiteral("Scale:"), 336, 19, Panel2);
-    Scale = new QSpinBox(Panel2);
+    Scale = new Quorrel::TScaleBox(Panel2);
     Scale->setObjectName(QStringLiteral("Scale"));
     Scale->setGeometry(388, 16, 65, 23);
     Scale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -195,7 +206,8 @@ void TMainForm::createComponents()
 
 void TMainForm::createMenus()
 {
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    // The mnemonics open the menus from the keyboard (Alt+F, Alt+H); they show as "File", "Help".
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     auto item = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
         QAction* action = menu->addAction(caption);
@@ -211,7 +223,7 @@ void TMainForm::createMenus()
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
     ExitItem = item(File1, "ExitItem", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     AutoUpdateItem = item(Help1, "AutoUpdateItem", QStringLiteral("Auto-Update"), {});
     AutoUpdateItem->setCheckable(true);
@@ -240,28 +252,40 @@ void TMainForm::createMenus()
 
 void TMainForm::wireEvents()
 {
-    connect(Master, &Platform::TImageEnView::SelectionChanged, this, &TMainForm::MasterSelectionChange);
-    connect(Taller, &QToolButton::clicked, this, &TMainForm::TallerClick);
-    connect(Shorter, &QToolButton::clicked, this, &TMainForm::ShorterClick);
-    connect(Up, &QToolButton::clicked, this, &TMainForm::UpClick);
-    connect(Down, &QToolButton::clicked, this, &TMainForm::DownClick);
-    connect(Scale, &QSpinBox::valueChanged, this, &TMainForm::ScaleChange);
-    connect(Splitter, &QSplitter::splitterMoved, this, &TMainForm::SplitterMoved);
+    using Quorrel::Guarded;
+    connect(Master, &Platform::TImageEnView::SelectionChanged, this,
+        Guarded([this] { MasterSelectionChange(); }));
+    connect(Taller, &QToolButton::clicked, this, Guarded([this] { TallerClick(); }));
+    connect(Shorter, &QToolButton::clicked, this, Guarded([this] { ShorterClick(); }));
+    connect(Up, &QToolButton::clicked, this, Guarded([this] { UpClick(); }));
+    connect(Down, &QToolButton::clicked, this, Guarded([this] { DownClick(); }));
+    connect(Scale, &QSpinBox::valueChanged, this, Guarded([this] { ScaleChange(); }));
+    connect(Splitter, &QSplitter::splitterMoved, this, Guarded([this] { SplitterMoved(); }));
 
     // Menu items carry their click handlers, which receive the sender as the menu passes it.
     using Korvex::TMenuItemHelper::SetOnClick;
-    SetOnClick(OpenFileItem, [this](QObject*) { OpenFileItemClick(); });
-    SetOnClick(SaveAsItem, [this](QObject* sender) { SaveAsItemClick(sender); });
-    SetOnClick(SaveItem, [this](QObject*) { SaveItemClick(); });
-    SetOnClick(ExitItem, [this](QObject*) { ExitItemClick(); });
-    SetOnClick(AutoUpdateItem, [this](QObject*) { AutoUpdateItemClick(); });
-    SetOnClick(UpdateCheckItem, [this](QObject*) { UpdateCheckItemClick(); });
-    SetOnClick(
-        AutoUpdateLoggingItem, [this](QObject*) { AutoUpdateLoggingItemClick(AutoUpdateLoggingItem); });
-    SetOnClick(AboutItem, [this](QObject*) { AboutItemClick(); });
-    SetOnClick(CopyMasterToClipboardItem, [this](QObject* sender) { CopyImageToClipboard(sender); });
-    SetOnClick(MenuItem1, [this](QObject* sender) { CopyImageToClipboard(sender); });
-    SetOnClick(CommitItem, [this](QObject*) { CommitItemClick(); });
+    SetOnClick(OpenFileItem, Guarded([this](QObject*) { OpenFileItemClick(); }));
+    SetOnClick(SaveAsItem, Guarded([this](QObject* sender) { SaveAsItemClick(sender); }));
+    SetOnClick(SaveItem, Guarded([this](QObject*) { SaveItemClick(); }));
+    SetOnClick(ExitItem, Guarded([this](QObject*) { ExitItemClick(); }));
+    SetOnClick(AutoUpdateItem, Guarded([this](QObject*) { AutoUpdateItemClick(); }));
+    SetOnClick(UpdateCheckItem, Guarded([this](QObject*) { UpdateCheckItemClick(); }));
+    SetOnClick(AutoUpdateLoggingItem,
+        Guarded([this](QObject*) { AutoUpdateLoggingItemClick(AutoUpdateLoggingItem); }));
+    SetOnClick(AboutItem, Guarded([this](QObject*) { AboutItemClick(); }));
+    SetOnClick(CopyMasterToClipboardItem, Guarded([this](QObject* sender) { CopyImageToClipboard(sender); }));
+    SetOnClick(MenuItem1, Guarded([this](QObject* sender) { CopyImageToClipboard(sender); }));
+    SetOnClick(CommitItem, Guarded([this](QObject*) { CommitItemClick(); }));
+}
+
+void TMainForm::keyboardFixes()
+{
+    // F10 opens the first menu, as on other desktops.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, Quorrel::Guarded([this] {
+        menuBar()->setFocus(Qt::MenuBarFocusReason);
+        menuBar()->setActiveAction(File1->menuAction());
+    }));
 }
 
 int TMainForm::MasterPanelWidth() const
@@ -283,55 +307,52 @@ bool TMainForm::AutoUpdate() const
 void TMainForm::FormCreate()
 {
     ProgramID = kProgramID;
-    setMinimumSize(size());
+    // The design size, but never more than the screen offers (a 2 x scale factor would make it
+    // taller than a 1080-pixel screen).
+    QSize minimum = size();
+    if (const QScreen* screen = this->screen())
+        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    setMinimumSize(minimum);
     Panel1->setProperty("Tag", Panel1->width());
     CommonFormCreate(this);
 
-    Korvex::TRegistryIniFile& ini = INI();
-    Scale->setValue(ini.ReadInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value()));
+    Scale->setValue(Settings::Scale(Scale->value()));
 
+    // The command line's picture was made absolute where it entered (the program's entry).
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
     QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
     if (!QFileInfo(startFile).isFile())
-        startFile = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("MasterFile"), QString());
+        startFile = Settings::MasterFile();
 
     StdCaption = kDesignCaption;
     StdCaption.replace(QStringLiteral("YYYY"), yearText(QUORREL_BUILD_YEAR));
     StdCaption.replace(
         QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
+    setWindowTitle(StdCaption);
 
-    if (!QFileInfo(startFile).isFile()) {
-        setWindowTitle(StdCaption);
-    } else {
-        Korvex::Load(*Master, startFile, false);
-        SetSaveName(startFile);
-        const QString stored
-            = ini.ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString());
+    if (QFileInfo(startFile).isFile()) {
+        // The window is not shown yet: the picture is read before it appears.
+        const Quorrel::TOutcome opened = Document->open(startFile);
+        const QString stored = Settings::Selection();
         Platform::TRect band;
-        if (!stored.isEmpty())
+        if (opened.succeeded() && !stored.isEmpty())
             Korvex::TRectHelper::FromString(band, stored);
-        if (!band.IsEmpty()) {
-            Korvex::TImageEnViewHelper::SetSel(*Master, band);
-            MakePreview(Master->IEBitmap(), band);
-        }
+        if (!band.IsEmpty())
+            MakePreview(band);
     }
 
-    SetMasterPanelWidth(
-        ini.ReadInteger(Korvex::ScreenConfigSection(), QStringLiteral("MasterWidth"), MasterPanelWidth()));
-    AutoUpdateItem->setChecked(
-        ini.ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked()));
-    SaveAsItem->setEnabled(false);
-    SaveItem->setEnabled(false);
+    SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
+    AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
-    AutoUpdateLoggingItem->setChecked(ini.ReadBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"),
-        AutoUpdateLoggingItem->isChecked() || Korvex::KRH()));
+    AutoUpdateLoggingItem->setChecked(
+        Settings::AutoUpdateLog(AutoUpdateLoggingItem->isChecked() || Korvex::KRH()));
 }
 
 void TMainForm::FormDestroy()
 {
-    Korvex::TRegistryIniFile& ini = INI();
-    ini.WriteInteger(Korvex::ScreenConfigSection(), QStringLiteral("MasterWidth"), MasterPanelWidth());
-    ini.WriteInteger(QStringLiteral("CONFIG"), QStringLiteral("Scale"), Scale->value());
+    Settings::SetMasterWidth(MasterPanelWidth());
+    Settings::SetScale(Scale->value());
     CommonFormDestroy(this);
 }
 
@@ -339,13 +360,22 @@ void TMainForm::FormActivate()
 {
     // Runs once per run.
     OnActivate = nullptr;
+    // After the activation has been handled: the check waits for the server in an event loop.
+    if (AutoUpdate())
+        QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });
 }
 
 void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)
 {
     // The program's own command line was handled at creation.
+    using Quorrel::Guarded;
+    // Opened from the event loop, after the forwarding message has been answered: the question
+    // before unsaved work is lost must not keep the second start waiting.
     if (!PrimaryInstance)
-        LoadFile(CMD.ParamStr(1));
+        QTimer::singleShot(0, this, Guarded([this, fileName = CMD.ParamStr(1)] {
+            whenIdle([this, fileName] { LoadFile(fileName); });
+        }));
+    Quorrel::DesktopIntegration::Of(*this)->commandLineHandled(CMD);
 }
 
 void TMainForm::FormResize()

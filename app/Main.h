@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BandStretch.h"
+#include "BandDocument.h"
+#include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.VCL.Form.SingleInstance.h"
 #include "Types.h"
 
 #include <QUuid>
 
+#include <functional>
+#include <vector>
+
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -17,6 +22,9 @@ class QToolButton;
 
 // The program's window: the Master view on the left, where a band is dragged, the Selection
 // view with the band as it is, and the Final view with the band stretched to Scale percent.
+// A thin view over Document, which holds the picture, band, scale, result and save state:
+// the handlers turn the user's actions into document commands, and the views follow the
+// document's signals.
 class TMainForm : public Korvex::TForm
 {
     Q_OBJECT
@@ -35,11 +43,14 @@ public:
     // Names the product to the download server.
     QUuid ProgramID;
 
+    // The document the window shows.
+    Quorrel::BandDocument* Document = nullptr;
+
     bool AutoUpdate() const;
+    // There is a result that has not been written.
     bool Edited() const;
-    void SetEdited(bool value);
+    // The last file written, or the opened picture.
     QString SaveName() const;
-    void SetSaveName(const QString& value);
 
     // Band handlers.
     void MasterSelectionChange();
@@ -49,19 +60,22 @@ public:
     void DownClick();
     void ScaleChange();
     void UpdatePreview();
-    // Fills the Selection and Final views from bmp and the band r.
-    void MakePreview(const Platform::TIEBitmap& bmp, const Platform::TRect& r);
+    // Makes r the band and previews it.
+    void MakePreview(const Platform::TRect& r);
 
     // File commands.
     void OpenFileItemClick();
     // Opens a picture named by a second start of the program; other files are ignored.
     void LoadFile(const QString& fileName);
-    void SaveAsItemClick(QObject* sender);
-    void SaveItemClick();
-    // Writes the Final view's picture to the save name.
-    bool Save();
-    // Asks "Save your edits?" when edited; true when the caller may go on.
-    bool SavedIfEdited();
+    // Saves the result under the proposed name, through the save dialog when sender is set
+    // (or when the proposal would replace the opened picture).
+    Quorrel::TOutcome SaveAsItemClick(QObject* sender);
+    Quorrel::TOutcome SaveItemClick();
+    // Writes the result to fileName; on success the save settings follow it.
+    Quorrel::TOutcome Save(const QString& fileName);
+    // Asks "Save your edits?" (Yes, No, Cancel) when edited. Done: saved; Unchanged: nothing to
+    // save or not wanted; Cancelled or Failed: the caller must stop.
+    Quorrel::TOutcome SavedIfEdited();
     void ExitItemClick();
     void CopyImageToClipboard(QObject* sender);
     void CommitItemClick();
@@ -71,6 +85,8 @@ public:
     void UpdateCheckItemClick();
     void AutoUpdateLoggingItemClick(QAction* sender);
     void AboutItemClick();
+    // What the update needs of this window: the question about unsaved work, and closing.
+    Korvex::TUpdateWindow UpdateWindow();
     // The ten lines of the update history the About box shows.
     static QString UpdateHistory();
 
@@ -115,6 +131,9 @@ public:
     int MasterPanelWidth() const;
     void SetMasterPanelWidth(int width);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void createComponents();
     void createMenus();
@@ -132,8 +151,26 @@ private:
     template<class Change>
     void adjustBand(Change change);
 
-    Quorrel::BandStretcher m_stretcher;
+    // The views and commands follow the document.
+    void wireDocument();
+    void showMaster();
+    void showBand(const Platform::TRect& band);
+    void showResult();
+    void showCaption();
+    void updateCommands();
+    void showLoadingFailed(const QString& fileName, const QString& error);
+    void showSavingFailed(const QString& fileName, const QString& error);
+    // Opens fileName once the question is answered; rememberAsMaster writes "MasterFile".
+    Quorrel::TOutcome openPicture(const QString& fileName, bool rememberAsMaster);
+    // Runs command now, or once the document is no longer busy.
+    void whenIdle(std::function<void()> command);
+    void keyboardFixes();
+
     bool m_widthRulePending = false;
+    bool m_closePending = false;
+    // The installer has asked about unsaved work already: closing asks no second time.
+    bool m_editsAnswered = false;
+    std::vector<std::function<void()>> m_waitingCommands;
 };
 
 extern TMainForm* MainForm;

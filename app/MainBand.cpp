@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The band: how the Master selection becomes a full-width band, how the four buttons move it,
-// and the preview of the band stretched to Scale percent.
+// and Scale. The document computes the preview; the views follow it.
 #include "Main.h"
 
 #include "Common.h"
-#include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
 
 #include <QGuiApplication>
 #include <QSpinBox>
 
 using Korvex::TImageEnViewHelper::GetSel;
-using Korvex::TImageEnViewHelper::SetSel;
 using Platform::TRect;
 
 int TMainForm::Step()
@@ -21,18 +19,17 @@ int TMainForm::Step()
 
 void TMainForm::MasterSelectionChange()
 {
-    TRect band = GetSel(*Master);
+    const TRect selection = GetSel(*Master);
+    if (selection.IsEmpty())
+        return;
+    // The document widens the band to the full width; the view follows its bandChanged.
+    if (Document->setBand(selection).kind == Quorrel::TOutcome::Busy)
+        return;
+    const TRect band = Document->band();
     if (band.IsEmpty())
         return;
-    const int width = Master->IEBitmap().Width();
-    if (band.Left != 0 || band.Width() != width) {
-        band.Left = 0;
-        band.SetWidth(width);
-        SetSel(*Master, band);
-    }
-    INI().WriteString(
-        QStringLiteral("CONFIG"), QStringLiteral("Selection"), Korvex::TRectHelper::ToString(band));
-    MakePreview(Master->IEBitmap(), band);
+    showBand(band);
+    Settings::SetSelection(Korvex::TRectHelper::ToString(band));
 }
 
 template<class Change>
@@ -40,8 +37,7 @@ void TMainForm::adjustBand(Change change)
 {
     TRect band = GetSel(*Master);
     change(band, Step());
-    SetSel(*Master, band);
-    MakePreview(Master->IEBitmap(), band);
+    MakePreview(band);
 }
 
 void TMainForm::TallerClick()
@@ -71,17 +67,16 @@ void TMainForm::ScaleChange()
 
 void TMainForm::UpdatePreview()
 {
-    MakePreview(Master->IEBitmap(), GetSel(*Master));
-    SetEdited(true);
+    if (Document->setScale(Scale->value()).kind == Quorrel::TOutcome::Busy)
+        return;
+    // The band is the one the Master view shows.
+    const TRect selection = GetSel(*Master);
+    if (!selection.IsEmpty())
+        Document->setBand(selection);
 }
 
-void TMainForm::MakePreview(const Platform::TIEBitmap& bmp, const TRect& r)
+void TMainForm::MakePreview(const TRect& r)
 {
-    Quorrel::BandStretcher::Preview preview;
-    if (!m_stretcher.stretch(bmp.Image(), r.Top, r.Bottom, Scale->value(), preview))
-        return;
-    const Platform::TIEBitmap band(std::move(preview.band));
-    Korvex::Load(*Selection, &band, false);
-    const Platform::TIEBitmap result(std::move(preview.result));
-    Korvex::Load(*Final, &result, false);
+    // A band that holds no row after limiting to the picture changes nothing.
+    Document->setBand(r);
 }

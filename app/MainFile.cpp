@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The document state (save name, edited) and the commands on files and on the result.
+// The commands on files and on the result: open, save and save as, the question before work
+// is lost, the clipboard and commit. Every one goes through the document.
 #include "Main.h"
 
 #include "Common.h"
 #include "FileDialogs.h"
+#include "JobProgress.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
-#include "Korvex.ImageEn.Funcs.h"
-#include "Korvex.ImageEn.Helpers.h"
-#include "Korvex.IniFiles.h"
 #include "Korvex.Prompts.h"
-#include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainDesktop.h"
 #include "Menus.h"
+#include "PicturePaths.h"
+#include "SaveProposal.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -21,135 +22,117 @@
 #include <QMimeData>
 
 using namespace Korvex;
+using Quorrel::TOutcome;
 
 namespace {
 
-const QString kConfig = QStringLiteral("CONFIG");
-const QString kMasterFile = QStringLiteral("MasterFile");
-const QString kSaveDir = QStringLiteral("SaveDir");
-const QString kFinalName = QStringLiteral("FinalName");
-const QString kDefaultFinalName = QStringLiteral("Final.PNG");
-
 // 300 dots per inch in dots per metre, the unit of PNG's resolution chunk.
 constexpr int k300DpiInDotsPerMetre = 11811;
-
 
 } // namespace
 
 bool TMainForm::Edited() const
 {
-    return SaveAsItem->isEnabled();
-}
-
-void TMainForm::SetEdited(bool value)
-{
-    SaveAsItem->setEnabled(value);
-    SaveItem->setEnabled(value && !SaveName().trimmed().isEmpty());
+    return Document->isEdited();
 }
 
 QString TMainForm::SaveName() const
 {
-    return Master->HelpKeyword();
+    return Document->saveName();
 }
 
-void TMainForm::SetSaveName(const QString& value)
+TOutcome TMainForm::openPicture(const QString& fileName, bool rememberAsMaster)
 {
-    Master->SetHelpKeyword(value);
-    SetEdited(false);
-    if (value.trimmed().isEmpty())
-        setWindowTitle(StdCaption);
-    else
-        setWindowTitle(StdCaption + QStringLiteral(" - ") + TPathStrHelper::NameOnly(value));
+    const TOutcome asked = SavedIfEdited();
+    if (asked.kind != TOutcome::Done && asked.kind != TOutcome::Unchanged)
+        return asked;
+    Quorrel::DocumentJob* job = Document->startOpen(fileName);
+    if (!job)
+        return TOutcome::busy();
+    const TOutcome outcome = Quorrel::RunWithProgress(this, job);
+    if (outcome.succeeded() && rememberAsMaster)
+        Settings::SetMasterFile(fileName);
+    return outcome;
 }
 
 void TMainForm::OpenFileItemClick()
 {
-    QString name = INI().ReadString(kConfig, kMasterFile, QString());
+    const QString last = Settings::MasterFile();
     const DirStr folder
-        = ExistingDir(name.trimmed().isEmpty() ? XPATH() : TPathStrHelper::PathOnly(name), XPATH());
-    const QString proposal = FileExists(TPathStrHelper::WindowsName(name)) ? TPathStrHelper::NameOnly(name)
+        = ExistingDir(last.trimmed().isEmpty() ? XPATH() : TPathStrHelper::PathOnly(last), XPATH());
+    const QString proposal = FileExists(TPathStrHelper::WindowsName(last)) ? TPathStrHelper::NameOnly(last)
                                                                            : QStringLiteral("*.PNG");
-    name = Quorrel::ExecuteOpenDialog(this, folder, proposal);
-    if (name.isEmpty())
+    const QString chosen = Quorrel::AbsolutePicturePath(Quorrel::ExecuteOpenDialog(this, folder, proposal));
+    if (chosen.isEmpty())
         return;
-    // The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
-    const TPointerGuard wait;
-    Korvex::Load(*Master, name, false);
-    INI().WriteString(kConfig, kMasterFile, name);
-    SetSaveName(name);
+    openPicture(chosen, true);
 }
 
 void TMainForm::LoadFile(const QString& fileName)
 {
     if (!TExtStrHelper::IsImageType(TNameStrHelper::Extension(TPathStrHelper::NameOnly(fileName))))
         return;
-    Korvex::Load(*Master, fileName, false);
-    SetSaveName(fileName);
-    Master->Deselect();
-    TImageEnViewHelper::Clear(*Selection, clNone);
-    TImageEnViewHelper::Clear(*Final, clNone);
+    // The forwarded line names the file from the second start's folder, made absolute there;
+    // a relative name left over is taken against this instance's folder.
+    openPicture(Quorrel::AbsolutePicturePath(fileName), false);
 }
 
-void TMainForm::SaveAsItemClick(QObject* sender)
+TOutcome TMainForm::SaveAsItemClick(QObject* sender)
 {
-    QString name = SaveName();
-    const DirStr folder = TIniHelper::ReadDirectory(INI(), kConfig, kSaveDir, TPathStrHelper::PathOnly(name));
-    // Next to the opened picture the proposal is "Final.PNG", so that the picture itself is
-    // not overwritten; in another folder it is the picture's own name.
-    if (TDirStrHelper::SameAs(folder, TPathStrHelper::PathOnly(name)))
-        name = INI().ReadString(kConfig, kFinalName, kDefaultFinalName);
-    else
-        name = TPathStrHelper::NameOnly(name);
-    const NameStr proposal
-        = TNameStrHelper::NewExtension(TPathStrHelper::NameOnly(name), QStringLiteral("PNG"));
-
+    if (!Document->hasResult())
+        return TOutcome::unchanged();
+    const QString name = SaveName();
+    const Quorrel::SaveProposal proposal = Quorrel::ProposeSave(name,
+        Settings::SaveDir(TPathStrHelper::PathOnly(name)), Settings::FinalName(), Document->masterFile());
     QString path;
-    if (sender) {
-        path = Quorrel::ExecuteSaveDialog(this, TDirStrHelper::NoBackslash(folder), proposal);
+    // Without a dialog the opened picture is never replaced: then the user is asked where to.
+    if (sender || proposal.replacesOpenedPicture) {
+        path = Quorrel::AbsolutePicturePath(
+            Quorrel::ExecuteSaveDialog(this, TDirStrHelper::NoBackslash(proposal.folder), proposal.fileName));
         if (path.isEmpty())
-            return;
+            return TOutcome::cancelled();
     } else {
-        path = TDirStrHelper::AppendFile(folder, proposal);
+        path = proposal.path();
     }
-    SetSaveName(path);
-    try {
-        Save();
-    } catch (...) {
-        // The work is not saved: it stays edited, so leaving still asks.
-        SetEdited(true);
-        throw;
+    return Save(path);
+}
+
+TOutcome TMainForm::SaveItemClick()
+{
+    return SaveName().trimmed().isEmpty() ? SaveAsItemClick(SaveAsItem) : SaveAsItemClick(nullptr);
+}
+
+TOutcome TMainForm::Save(const QString& fileName)
+{
+    Quorrel::DocumentJob* job = Document->startSave(fileName);
+    if (!job)
+        return Document->isBusy() ? TOutcome::busy() : TOutcome::failed(Document->lastError());
+    const TOutcome outcome = Quorrel::RunWithProgress(this, job);
+    if (outcome.succeeded()) {
+        Settings::SetFinalName(TPathStrHelper::NameOnly(fileName));
+        Settings::SetSaveDir(TPathStrHelper::PathOnly(fileName));
     }
-    INI().WriteString(kConfig, kFinalName, TPathStrHelper::NameOnly(path));
-    TIniHelper::WriteDirectory(INI(), kConfig, kSaveDir, TPathStrHelper::PathOnly(path));
+    return outcome;
 }
 
-void TMainForm::SaveItemClick()
+TOutcome TMainForm::SavedIfEdited()
 {
-    if (SaveName().trimmed().isEmpty())
-        TMenuItemHelper::PerformClick(SaveAsItem, SaveAsItem);
-    else
-        TMenuItemHelper::PerformClick(SaveAsItem, nullptr);
-}
-
-bool TMainForm::Save()
-{
-    // The hourglass while a big picture is read or written (a 24-megapixel PNG takes seconds).
-    const TPointerGuard wait;
-    TIEBitMapHelper::SaveToFile(Final->IEBitmap(), SaveName());
-    return true;
-}
-
-bool TMainForm::SavedIfEdited()
-{
-    if (Edited() && ConfirmDefYes(QStringLiteral("Save your edits?")))
-        Save();
-    return true;
+    if (!Edited())
+        return TOutcome::unchanged();
+    switch (MsgDlg(QStringLiteral("Save your edits?"), mtConfirmation, { mbYes, mbNo, mbCancel }, 0, mbYes)) {
+    case mrYes:
+        // Exactly as Ctrl+S saves: the same proposal, never over the opened picture.
+        return SaveItemClick();
+    case mrNo:
+        return TOutcome::unchanged();
+    default:
+        return TOutcome::cancelled();
+    }
 }
 
 void TMainForm::ExitItemClick()
 {
-    if (SavedIfEdited())
-        close();
+    close();
 }
 
 void TMainForm::CopyImageToClipboard(QObject* sender)
@@ -174,6 +157,6 @@ void TMainForm::CopyImageToClipboard(QObject* sender)
 
 void TMainForm::CommitItemClick()
 {
-    Master->Assign(Final->IEBitmap());
-    Master->Deselect();
+    Quorrel::DesktopIntegration::Of(*this)->commitStarting();
+    Document->commit();
 }

@@ -4,7 +4,9 @@
 
 #include "Common.h"
 #include "Korvex.About.h"
+#include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.AutoUpdate.h"
+#include "Korvex.Prompts.h"
 
 #include <QAction>
 
@@ -33,15 +35,34 @@ QString TMainForm::UpdateHistory()
 
 void TMainForm::AutoUpdateItemClick()
 {
-    INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdate"), AutoUpdateItem->isChecked());
+    Settings::SetAutoUpdate(AutoUpdateItem->isChecked());
 }
 
-void TMainForm::UpdateCheckItemClick() { }
+void TMainForm::UpdateCheckItemClick()
+{
+    Korvex::CheckUpdate(ProgramID, true, false, UpdateWindow());
+}
+
+Korvex::TUpdateWindow TMainForm::UpdateWindow()
+{
+    Korvex::TUpdateWindow window;
+    // The installer replaces this program: unsaved work is asked about first (Cancel keeps
+    // it and ends the update), then the window closes the normal way and keeps its settings.
+    window.SaveEdits = [this] {
+        const Quorrel::TOutcome asked = SavedIfEdited();
+        return asked.kind == Quorrel::TOutcome::Done || asked.kind == Quorrel::TOutcome::Unchanged;
+    };
+    window.Close = [this] {
+        m_editsAnswered = true;
+        close();
+    };
+    return window;
+}
 
 void TMainForm::AutoUpdateLoggingItemClick(QAction* sender)
 {
     // The menu has already toggled the check mark of this checkable item.
-    INI().WriteBool(QStringLiteral("CONFIG"), QStringLiteral("AutoUpdateLog"), sender->isChecked());
+    Settings::SetAutoUpdateLog(sender->isChecked());
     Korvex::Logging = sender->isChecked() ? 1 : 0;
 }
 

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The program's entry.
+#include "Application.h"
+#include "BatchMain.h"
+#include "BatchOptions.h"
 #include "Korvex.IniFiles.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
-#include "Application.h"
+#include "PicturePaths.h"
 #include "RuntimeDir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,15 +44,48 @@ int failedStart(int argc, char** argv, const char* what)
 
 int main(int argc, char** argv)
 {
+    // A batch run, --help and --version need no window and no display; their pictures stay as
+    // they were named, as the messages name them.
+    if (Quorrel::IsBatchCommandLine(argc, argv)) {
+        Korvex::startUnits(argc, argv);
+        const int code = Quorrel::RunBatchMode(argc, argv);
+        Korvex::stopUnits();
+        return code;
+    }
+    // The picture named on the command line is made absolute here, against the folder it was
+    // named from: the settings, the save proposal and a running instance that gets this line
+    // forwarded all see the same file.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = Quorrel::WithAbsolutePicture(given, QDir::currentPath());
+    // Arguments left as they were keep their bytes exactly.
+    std::vector<QByteArray> changed;
+    changed.reserve(std::size_t(argc));
+    std::vector<char*> absoluteArgv;
+    for (int i = 0; i < argc; ++i) {
+        if (arguments[i] == given[i]) {
+            absoluteArgv.push_back(argv[i]);
+            continue;
+        }
+        changed.push_back(arguments[i].toLocal8Bit());
+        absoluteArgv.push_back(changed.back().data());
+    }
+    absoluteArgv.push_back(nullptr);
+    char** args = absoluteArgv.data();
+
     // Placing windows per monitor and bringing a window forward need X11 (XWayland serves it too).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     int code = 0;
     try {
-        Korvex::startUnits(argc, argv);
+        Korvex::startUnits(argc, args);
         {
-            Platform::TApplication application(argc, argv);
+            Platform::TApplication application(argc, args);
             application.MainFormOnTaskBar = true;
+            // Task bars match the window to the menu entry by its name and show the program's icon.
+            QGuiApplication::setDesktopFileName(QStringLiteral("com.korvex.Quorrel"));
+            QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.korvex.Quorrel.svg")));
             // The settings' and the runtime folder's problems are told once, before the window.
             Korvex::TRegistryIniFile::SetProblemHandler(warn);
             if (const QString problem = Platform::RuntimeDirProblem(); !problem.isEmpty())
@@ -56,7 +96,7 @@ int main(int argc, char** argv)
         }
         Korvex::stopUnits();
     } catch (const std::exception& e) {
-        return failedStart(argc, argv, e.what());
+        return failedStart(argc, args, e.what());
     }
     return code;
 }

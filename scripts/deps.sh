@@ -14,6 +14,7 @@ packages=(
   libheif-examples libavif-bin libjxl-tools exiv2
   desktop-file-utils appstream
   libzip-dev zlib1g-dev libsodium-dev nlohmann-json3-dev
+  openssl
   libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
   time

@@ -105,6 +105,13 @@ void TImageEnView::SetZoom(double zoom)
     Update();
 }
 
+namespace {
+
+// The least height, in pixels, a fitted picture is shown at.
+constexpr double kMinShownHeight = 48.0;
+
+} // namespace
+
 void TImageEnView::layoutImage()
 {
     const int w = m_bitmap.Width();
@@ -125,7 +132,12 @@ void TImageEnView::layoutImage()
         m_zoom = scale;
     }
     const double shownW = std::max(1.0, w * scale);
-    const double shownH = std::max(1.0, h * scale);
+    double shownH = std::max(1.0, h * scale);
+    // A very wide picture fitted by its width would be a strip too thin to drag a band on: it
+    // keeps a usable height (never more rows than it has, never taller than the view), and
+    // its rows are shown taller than its columns are wide.
+    if (m_autoFit)
+        shownH = std::max(shownH, std::min({ kMinShownHeight, double(height()), double(h) }));
     m_imageRect = QRectF((width() - shownW) / 2.0, (height() - shownH) / 2.0, shownW, shownH);
 }
 
@@ -160,10 +172,10 @@ void TImageEnView::paintEvent(QPaintEvent*)
     painter.drawImage(m_imageRect, shown);
 
     if (m_hasSelection) {
-        const double scale = m_imageRect.width() / m_bitmap.Width();
-        const QRectF frame(m_imageRect.left() + m_selection.Left * scale,
-            m_imageRect.top() + m_selection.Top * scale, m_selection.Width() * scale,
-            m_selection.Height() * scale);
+        const double sx = m_imageRect.width() / m_bitmap.Width();
+        const double sy = m_imageRect.height() / m_bitmap.Height();
+        const QRectF frame(m_imageRect.left() + m_selection.Left * sx,
+            m_imageRect.top() + m_selection.Top * sy, m_selection.Width() * sx, m_selection.Height() * sy);
         const QRectF line = frame.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(line);
@@ -189,9 +201,10 @@ QPoint TImageEnView::ClientToBitmap(QPoint client) const
 {
     if (m_imageRect.isEmpty() || m_bitmap.IsEmpty())
         return {};
-    const double scale = m_imageRect.width() / m_bitmap.Width();
-    return QPoint(int(std::floor((client.x() - m_imageRect.left()) / scale)),
-        int(std::floor((client.y() - m_imageRect.top()) / scale)));
+    const double sx = m_imageRect.width() / m_bitmap.Width();
+    const double sy = m_imageRect.height() / m_bitmap.Height();
+    return QPoint(int(std::floor((client.x() - m_imageRect.left()) / sx)),
+        int(std::floor((client.y() - m_imageRect.top()) / sy)));
 }
 
 void TImageEnView::Select(int x1, int y1, int x2, int y2)

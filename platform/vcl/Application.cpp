@@ -79,6 +79,7 @@ int TApplication::Run()
     // Asked to end from outside, the program closes its main window as the user would.
     TTerminationWatcher termination;
     connect(&termination, &TTerminationWatcher::TerminationRequested, this, [this] {
+        m_terminating = true;
         if (m_mainForm)
             m_mainForm->close();
         else

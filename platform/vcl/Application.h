@@ -48,6 +48,9 @@ public:
     }
 
     TForm* MainForm() const { return m_mainForm; }
+    // True once the session asked the program to end (SIGTERM, SIGINT, SIGHUP): the main
+    // window closes without waiting for the user.
+    bool Terminating() const { return m_terminating; }
     // Runs the event loop until the main form closes, then frees every form created here.
     int Run();
 
@@ -56,6 +59,7 @@ private:
     void destroyForms();
 
     TForm* m_mainForm = nullptr;
+    bool m_terminating = false;
     std::vector<TFormPtr> m_forms;
     std::function<void(const QString&)> m_exceptionHandler;
 };

@@ -2,19 +2,21 @@
 // The main window's file commands: opening, the save proposals and where results are
 // written, leaving with the question, copying to the clipboard, and a failed save.
 #include "Common.h"
+#include "Exceptions.h"
 #include "FileDialogs.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
 #include "Main.h"
-#include "Exceptions.h"
-#include "System.h"
 #include "Menus.h"
+#include "System.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -106,9 +108,11 @@ private Q_SLOTS:
             INI().ReadString(kConfig, QStringLiteral("FinalName"), QString()), QStringLiteral("Final.PNG"));
         QCOMPARE(INI().ReadString(kConfig, QStringLiteral("SaveDir"), QString()),
             m_dir.filePath(QStringLiteral("Pics/")));
-        // After a save both save items wait for the next change.
-        QVERIFY(!form->SaveAsItem->isEnabled());
+        // After a save the result is written: Save waits for the next change, Save as stays
+        // available for another format.
+        QVERIFY(form->SaveAsItem->isEnabled());
         QVERIFY(!form->SaveItem->isEnabled());
+        QVERIFY(!form->Edited());
         QCOMPARE(form->windowTitle(), form->StdCaption + QStringLiteral(" - Final.PNG"));
         // The opened picture itself is untouched.
         QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
@@ -158,33 +162,75 @@ private Q_SLOTS:
         QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String("*.webp")));
     }
 
-    void exitAsksAndSavesUnderTheOpenedName_data()
+    // Exit, closing the window and opening another picture all ask; Yes saves as Ctrl+S does
+    // (next to the picture, never over it), No goes on, and Cancel, Escape and the box's close
+    // button keep the window and the work.
+    void leavingAsks_data()
     {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("yes writes the picture's own file") << true;
-        QTest::newRow("no leaves it") << false;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("written");
+        for (const char* how : { "exit", "close", "open" }) {
+            QTest::addRow("%s, yes", how) << how << "Yes" << true << true;
+            QTest::addRow("%s, no", how) << how << "No" << true << false;
+            QTest::addRow("%s, cancel", how) << how << "Cancel" << false << false;
+            QTest::addRow("%s, escape", how) << how << "Escape" << false << false;
+            QTest::addRow("%s, close box", how) << how << "CloseBox" << false << false;
+        }
     }
-    void exitAsksAndSavesUnderTheOpenedName()
+    void leavingAsks()
     {
-        QFETCH(bool, yes);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, written);
+        const QString other = m_dir.filePath(QStringLiteral("Other.png"));
+        QVERIFY(rowPicture(20, 10).save(other));
         FormPtr form = createForm(m_picture);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         edit(*form);
+        const QImage result = form->Final->IEBitmap().Image();
         QString question;
         answerDialog<QMessageBox>(
             [&](QMessageBox* box) {
                 question = box->text();
-                const QString wanted = yes ? QStringLiteral("Yes") : QStringLiteral("No");
+                if (answer == QLatin1String("Escape")) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                if (answer == QLatin1String("CloseBox")) {
+                    box->close();
+                    return;
+                }
                 for (QAbstractButton* button : box->buttons())
-                    if (button->text().remove(QLatin1Char('&')) == wanted)
+                    if (button->text().remove(QLatin1Char('&')) == answer)
                         button->click();
             },
-            [&] { form->ExitItem->trigger(); });
+            [&] {
+                if (how == QLatin1String("exit"))
+                    form->ExitItem->trigger();
+                else if (how == QLatin1String("close"))
+                    form->close();
+                else
+                    form->LoadFile(other);
+            });
         QCOMPARE(question, QStringLiteral("Save your edits?"));
-        QVERIFY(!form->isVisible());
-        const QImage onDisk = QImage(m_picture).convertToFormat(QImage::Format_RGB888);
-        QCOMPARE(onDisk == form->Final->IEBitmap().Image(), yes);
+        const QString finalPng = m_dir.filePath(QStringLiteral("Pics/Final.PNG"));
+        QCOMPARE(QFileInfo::exists(finalPng), written);
+        if (written)
+            QCOMPARE(QImage(finalPng).convertToFormat(QImage::Format_RGB888), result);
+        // The opened picture itself is never replaced.
+        QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+        if (how == QLatin1String("open")) {
+            QCOMPARE(form->SaveName(), goesOn ? other : (written ? finalPng : m_picture));
+            QCOMPARE(form->Master->IEBitmap().Image().size(), goesOn ? QSize(20, 10) : QSize(64, 48));
+        } else {
+            QCOMPARE(form->isVisible(), !goesOn);
+        }
+        if (!goesOn)
+            QVERIFY(form->Edited());
     }
 
     void exitWithoutEditsDoesNotAsk()
@@ -202,14 +248,85 @@ private Q_SLOTS:
         // A folder where the result would go: the write fails.
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))));
         edit(*form);
-        QVERIFY_THROWS_EXCEPTION(Platform::Exception, form->SaveItemClick());
+        const QString caption = form->windowTitle();
+        QString told;
+        answerDialog<QMessageBox>([&](QMessageBox* box) { told = box->text(), box->accept(); },
+            [&] { QCOMPARE(form->SaveItemClick().kind, Quorrel::TOutcome::Failed); });
+        QVERIFY2(told.contains(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))), qPrintable(told));
         QVERIFY(form->Edited());
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->SaveName(), m_picture);
         QVERIFY(INI().ReadString(kConfig, QStringLiteral("FinalName"), QString()).isEmpty());
         QVERIFY(QDir(m_dir.filePath(QStringLiteral("Pics"))).rmdir(QStringLiteral("Final.PNG")));
-        // So leaving still asks.
+        // So leaving still asks; Yes saves where Save would.
         Korvex::AutoReply = true;
         form->ExitItemClick();
         QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))).isFile());
+    }
+
+    // A picture that cannot be read is told with its name and reason; the previous picture,
+    // band, result and save name stay, and the next save still writes the previous result.
+    void unreadablePictureIsToldAndKeepsTheWork_data()
+    {
+        QTest::addColumn<bool>("secondStart");
+        QTest::newRow("open") << false;
+        QTest::newRow("second start") << true;
+    }
+    void unreadablePictureIsToldAndKeepsTheWork()
+    {
+        QFETCH(bool, secondStart);
+        const QString broken = m_dir.filePath(QStringLiteral("Broken.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n this is not a picture");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        const QImage result = form->Final->IEBitmap().Image();
+        const QString caption = form->windowTitle();
+        QStringList told;
+        bool chosen = false;
+        QTimer answers;
+        answers.setInterval(20);
+        connect(&answers, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told << box->text();
+                // The question is answered No; the error is acknowledged.
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().remove(QLatin1Char('&')) == QLatin1String("No")
+                        || button->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                        button->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                       dialog && !chosen) {
+                chosen = true;
+                // Typed as a user would: the whole path in the name box.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(broken);
+                // Queued: a box the dialog might show must not stop this timer.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        answers.start();
+        if (secondStart)
+            form->LoadFile(broken);
+        else
+            form->OpenFileItem->trigger();
+        QTRY_COMPARE(told.size(), 2);
+        QVERIFY2(told.size() == 2, qPrintable(told.join(QLatin1Char('|'))));
+        answers.stop();
+        QCOMPARE(told.first(), QStringLiteral("Save your edits?"));
+        QVERIFY2(told.last().contains(broken), qPrintable(told.last()));
+        QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
+        QCOMPARE(form->Final->IEBitmap().Image(), result);
+        QCOMPARE(form->SaveName(), m_picture);
+        QCOMPARE(form->windowTitle(), caption);
+        QVERIFY(form->Edited());
+        QVERIFY(INI().ReadString(kConfig, QStringLiteral("MasterFile"), QString()).isEmpty());
     }
 
     void copyPutsThePictureOnTheClipboard()
@@ -243,6 +360,8 @@ private Q_SLOTS:
         FormPtr form = createForm(m_picture);
         SetSel(*form->Master, TRect { 0, 10, 64, 30 });
         form->UpdatePreview();
+        // The work is saved first (the question's default answer).
+        Korvex::AutoReply = true;
         form->LoadFile(other);
         QCOMPARE(form->Master->IEBitmap().Image().size(), opened ? QSize(20, 10) : QSize(64, 48));
         QCOMPARE(form->SaveName(), opened ? other : m_picture);

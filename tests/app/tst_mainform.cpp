@@ -2,6 +2,8 @@
 // The main window: its components and menus, start-up from the command line and the stored
 // settings, the band commands and the preview, the edited state and the width rule.
 #include "Common.h"
+#include "Exceptions.h"
+#include "Guarded.h"
 #include "Korvex.About.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
@@ -14,7 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -249,8 +254,8 @@ private Q_SLOTS:
             << TRect { 0, 10, 64, 20 } << "Shorter" << true << TRect { 0, 15, 64, 20 } << 48 - 5 + 4;
         QTest::newRow("shorter to the bottom edge keeps the band")
             << TRect { 0, 19, 64, 20 } << "Shorter" << false << TRect { 0, 19, 64, 20 } << -1;
-        QTest::newRow("shorter past the bottom edge inverts")
-            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 20, 64, 22 } << -1;
+        QTest::newRow("shorter past the bottom edge keeps the band")
+            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 17, 64, 20 } << -1;
         QTest::newRow("up") << TRect { 0, 10, 64, 20 } << "Up" << false << TRect { 0, 9, 64, 19 }
                             << 48 - 10 + 9;
         QTest::newRow("up shift") << TRect { 0, 10, 64, 20 } << "Up" << true << TRect { 0, 5, 64, 15 }
@@ -282,7 +287,8 @@ private Q_SLOTS:
             QVERIFY(form->Final->IEBitmap().IsEmpty());
         else
             QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, finalHeight));
-        QVERIFY(!form->Edited());
+        // A new result is work that has not been written.
+        QCOMPARE(form->Edited(), finalHeight >= 0);
         QVERIFY(INI().ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString()).isEmpty());
     }
 
@@ -317,7 +323,8 @@ private Q_SLOTS:
         const QImage band = form->Selection->IEBitmap().Image();
         QCOMPARE(band, rowPicture(64, 48).convertToFormat(QImage::Format_RGB888).copy(0, 10, 64, 20));
         QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, 46));
-        QVERIFY(!form->Edited());
+        QVERIFY(form->Edited());
+        QVERIFY(form->SaveItem->isEnabled());
     }
 
     void scaleChangeRecomputesAndMarksEdited()
@@ -329,11 +336,18 @@ private Q_SLOTS:
         QVERIFY(form->Edited());
         QVERIFY(form->SaveAsItem->isEnabled());
         QVERIFY(form->SaveItem->isEnabled());
+    }
 
-        form->SetSaveName(QString());
-        form->Scale->setValue(60);
-        QVERIFY(form->SaveAsItem->isEnabled());
+    // Without a band there is no result: nothing to save, and the caption keeps its name.
+    void scaleChangeWithoutABandOffersNothingToSave()
+    {
+        FormPtr form = createForm({ m_picture });
+        const QString caption = form->windowTitle();
+        form->Scale->setValue(50);
+        QVERIFY(!form->Edited());
+        QVERIFY(!form->SaveAsItem->isEnabled());
         QVERIFY(!form->SaveItem->isEnabled());
+        QCOMPARE(form->windowTitle(), caption);
     }
 
     void scale100GivesTheMasterWithoutAlpha()
@@ -438,6 +452,108 @@ private Q_SLOTS:
         FormPtr form = createForm();
         QVERIFY(form->minimumWidth() >= 727);
         QVERIFY(form->minimumHeight() >= 617);
+        // Never more than the screen offers.
+        const QSize available = form->screen()->availableGeometry().size();
+        QVERIFY(form->minimumWidth() <= available.width());
+        QVERIFY(form->minimumHeight() <= available.height());
+    }
+
+    // An error escaping a handler goes to the error handler; it never unwinds through the
+    // signal that called the handler.
+    void handlerErrorsStopAtTheAdaptor()
+    {
+        QAction source;
+        bool reached = false;
+        connect(&source, &QAction::triggered, this, Quorrel::Guarded([&] {
+            reached = true;
+            throw Platform::Exception(QStringLiteral("broken handler"));
+        }));
+        QTest::ignoreMessage(QtWarningMsg, "Unhandled error in a handler: broken handler");
+        source.trigger();
+        QVERIFY(reached);
+    }
+
+    // Typed into Scale, a number above 300 becomes 300, not its first digits.
+    void typedScaleAboveTheRangeClamps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("500") << "500" << 300;
+        QTest::newRow("301") << "301" << 300;
+        QTest::newRow("300") << "300" << 300;
+        QTest::newRow("45") << "45" << 45;
+    }
+    void typedScaleAboveTheRangeClamps()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        FormPtr form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Scale->setFocus();
+        form->Scale->selectAll();
+        QTest::keyClicks(form->Scale, typed);
+        QTest::keyClick(form->Scale, Qt::Key_Return);
+        QCOMPARE(form->Scale->value(), value);
+    }
+
+    // Ctrl+A in the Scale box is Save as, not the box's select-all.
+    void ctrlAInTheScaleBoxIsSaveAs()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        SetSel(*form->Master, TRect { 0, 10, 64, 30 });
+        form->UpdatePreview();
+        QVERIFY(form->SaveAsItem->isEnabled());
+        QSignalSpy saveAs(form->SaveAsItem, &QAction::triggered);
+        form->activateWindow();
+        form->Scale->setFocus();
+        QTRY_VERIFY(form->Scale->hasFocus());
+        // The dialog the item opens is cancelled at once.
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        QTest::keyClick(form->Scale, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(saveAs.count(), 1);
+    }
+
+    // The menus open from the keyboard: F10 opens the first menu.
+    void f10OpensTheFileMenu()
+    {
+        FormPtr form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        QTRY_COMPARE(form->menuBar()->activeAction(), form->File1->menuAction());
+        QCOMPARE(form->File1->title().remove(QLatin1Char('&')), QStringLiteral("File"));
+        QCOMPARE(form->Help1->title().remove(QLatin1Char('&')), QStringLiteral("Help"));
+        QVERIFY(form->File1->title().startsWith(QLatin1Char('&')));
+    }
+
+    // A picture 20000 x 50 is not a one-pixel strip in Master: its rows stay tall enough to
+    // drag a band on, and a point maps to its row.
+    void veryWidePictureKeepsAUsableHeight()
+    {
+        const QString wide = m_dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(rowPicture(20000, 50).save(wide));
+        FormPtr form = createForm({ wide });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRectF shown = form->Master->ImageRect();
+        QVERIFY2(shown.height() >= 48, qPrintable(QString::number(shown.height())));
+        QVERIFY(shown.width() <= form->Master->width());
+        const QPoint row25(int(shown.center().x()), int(shown.top() + shown.height() * 25.5 / 50));
+        QCOMPARE(form->Master->ClientToBitMap(row25).y(), 25);
+        QTest::mousePress(form->Master, Qt::LeftButton, {}, QPoint(row25.x(), int(shown.top() + 2)));
+        QTest::mouseMove(form->Master, QPoint(row25.x() + 5, row25.y()));
+        QTest::mouseRelease(form->Master, Qt::LeftButton, {}, QPoint(row25.x() + 5, row25.y()));
+        QCOMPARE(GetSel(*form->Master).Left, 0);
+        QCOMPARE(GetSel(*form->Master).Right, 20000);
+        QVERIFY(GetSel(*form->Master).Height() >= 20);
     }
 };
 

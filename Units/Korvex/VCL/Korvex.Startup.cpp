@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.Startup.h"
 
+#include "Korvex.AutoUpdate.Startup.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.Debugging.Dialogs.h"
 #include "Korvex.Environment.Funcs.h"
@@ -30,6 +31,8 @@ void startUnits(int argc, char** argv)
     // The program's name, under which its settings are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QCoreApplication::setApplicationName(ProgName());
+    // Last: an ordinary start cleans up; the installer's start installs and ends here.
+    UpdateStartup();
 }
 
 void stopUnits()

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The updater's part of every start, before any window exists: an ordinary start cleans up
+// (and finishes or undoes an installation a dead installer left); a start with --AUTOUPDATE=
+// is the installer, which puts the downloaded files in place and starts the installed program.
+#pragma once
+
+#include <QString>
+
+namespace Korvex {
+
+// Runs once per process; ends the process when this start was the installer.
+void UpdateStartup();
+
+// The command line with the installer's switch removed: "--AUTOUPDATE" (any case), an
+// optional ":" or "=", and its value, quoted or up to the next blank. found tells whether the
+// switch was there.
+QString RemoveAutoUpdateSwitch(const QString& commandLine, bool* found = nullptr);
+
+} // namespace Korvex

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// How the window follows its document: the views show what the document holds, the commands
+// are available when they can act, the caption names the save name, and failures are told.
+// Also how the window closes: the question before work is lost, and the end of a session.
+#include "Main.h"
+
+#include "Application.h"
+#include "Guarded.h"
+#include "Korvex.FileHelpers.h"
+#include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.Prompts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+using Korvex::TImageEnViewHelper::GetSel;
+using Korvex::TImageEnViewHelper::SetSel;
+using Quorrel::BandDocument;
+using Quorrel::TOutcome;
+
+void TMainForm::wireDocument()
+{
+    using Quorrel::Guarded;
+    connect(Document, &BandDocument::masterChanged, this, Guarded([this] { showMaster(); }));
+    connect(Document, &BandDocument::bandChanged, this,
+        Guarded([this](const Platform::TRect& band) { showBand(band); }));
+    connect(Document, &BandDocument::resultChanged, this, Guarded([this] {
+        showResult();
+        updateCommands();
+    }));
+    connect(Document, &BandDocument::editedChanged, this, Guarded([this] { updateCommands(); }));
+    connect(Document, &BandDocument::saveNameChanged, this, Guarded([this] {
+        showCaption();
+        updateCommands();
+    }));
+    connect(Document, &BandDocument::busyChanged, this, Guarded([this](bool busy) {
+        updateCommands();
+        if (!busy)
+            QTimer::singleShot(0, this, Guarded([this] { whenIdle({}); }));
+    }));
+    connect(Document, &BandDocument::loadingFailed, this,
+        Guarded(
+            [this](const QString& fileName, const QString& error) { showLoadingFailed(fileName, error); }));
+    connect(Document, &BandDocument::savingFailed, this,
+        Guarded(
+            [this](const QString& fileName, const QString& error) { showSavingFailed(fileName, error); }));
+}
+
+void TMainForm::showMaster()
+{
+    Korvex::Load(*Master, &Document->master(), false);
+}
+
+void TMainForm::showBand(const Platform::TRect& band)
+{
+    if (band.IsEmpty())
+        Master->Deselect();
+    else if (GetSel(*Master) != band)
+        SetSel(*Master, band);
+}
+
+void TMainForm::showResult()
+{
+    if (!Document->hasResult()) {
+        Korvex::TImageEnViewHelper::Clear(*Selection, Korvex::clNone);
+        Korvex::TImageEnViewHelper::Clear(*Final, Korvex::clNone);
+        return;
+    }
+    Korvex::Load(*Selection, &Document->bandPicture(), false);
+    Korvex::Load(*Final, &Document->result(), false);
+}
+
+void TMainForm::showCaption()
+{
+    const QString name = Document->saveName();
+    setWindowTitle(name.trimmed().isEmpty()
+            ? StdCaption
+            : StdCaption + QStringLiteral(" - ") + Korvex::TPathStrHelper::NameOnly(name));
+}
+
+void TMainForm::updateCommands()
+{
+    // While a load or save runs, nothing that would change the document can be reached.
+    const bool idle = !Document->isBusy();
+    for (QWidget* input :
+        { static_cast<QWidget*>(Master), static_cast<QWidget*>(Taller), static_cast<QWidget*>(Shorter),
+            static_cast<QWidget*>(Up), static_cast<QWidget*>(Down), static_cast<QWidget*>(Scale) })
+        input->setEnabled(idle);
+    OpenFileItem->setEnabled(idle);
+    SaveAsItem->setEnabled(idle && Document->hasResult());
+    SaveItem->setEnabled(idle && Document->isEdited());
+    CommitItem->setEnabled(idle && Document->hasResult());
+}
+
+void TMainForm::showLoadingFailed(const QString& fileName, const QString& error)
+{
+    Korvex::MsgDlg(QStringLiteral("Cannot open \"%1\":\n%2").arg(fileName, error), Korvex::mtError,
+        { Korvex::mbOK }, 0, Korvex::mbOK);
+}
+
+void TMainForm::showSavingFailed(const QString&, const QString& error)
+{
+    Korvex::MsgDlg(error, Korvex::mtError, { Korvex::mbOK }, 0, Korvex::mbOK);
+}
+
+void TMainForm::whenIdle(std::function<void()> command)
+{
+    if (command)
+        m_waitingCommands.push_back(std::move(command));
+    while (!Document->isBusy() && !m_waitingCommands.empty()) {
+        const std::function<void()> next = m_waitingCommands.front();
+        m_waitingCommands.erase(m_waitingCommands.begin());
+        next();
+    }
+    if (!Document->isBusy() && m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Platform::Application && Platform::Application->Terminating()) {
+        // The session is ending and cannot wait for an answer: nothing is written that the user
+        // did not ask for, a load is dropped, and a save already running is finished.
+        if (Quorrel::DocumentJob* job = Document->job()) {
+            if (job->kind() == Quorrel::DocumentJob::Kind::Load)
+                job->cancel();
+            job->waitForFinished();
+        }
+        event->accept();
+        return;
+    }
+    if (Document->isBusy()) {
+        // Closed once the load or save has ended, with the question if the work is unsaved.
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    const TOutcome asked = m_editsAnswered ? TOutcome::unchanged() : SavedIfEdited();
+    if (asked.kind == TOutcome::Done || asked.kind == TOutcome::Unchanged)
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "BatchPicture.h"
+
+#include "BatchNames.h"
+#include "CodecFormats.h"
+#include "CodecRead.h"
+#include "CodecWrite.h"
+#include "Exceptions.h"
+#include "IEBitmap.h"
+#include "ImageEnIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace Quorrel {
+
+namespace {
+
+PictureOutcome failure(QString reason)
+{
+    return { QString(), std::move(reason) };
+}
+
+// Only a regular file is read: a pipe or a device would block the run or never end.
+QString unreadableReason(const QFileInfo& file)
+{
+    if (!file.exists())
+        return QStringLiteral("no such file");
+    if (file.isDir())
+        return QStringLiteral("is a folder, not a picture");
+    if (!file.isFile())
+        return QStringLiteral("is not a regular file");
+    return {};
+}
+
+Platform::TDecoded decode(QFile& file)
+{
+    Platform::RaiseDecoderAllocationLimit();
+    const Platform::TCodecFormat* byName = Platform::CodecOfExtension(Platform::ExtensionOf(file.fileName()));
+    try {
+        return Platform::DecodePicture(&file, byName ? byName->fileType : Platform::ioUnknown);
+    } catch (const std::bad_alloc&) {
+        Platform::TDecoded failed;
+        failed.error = QStringLiteral("not enough memory to decode the picture");
+        return failed;
+    }
+}
+
+} // namespace
+
+bool OutputClaims::claim(const QString& path)
+{
+    const std::lock_guard lock(m_mutex);
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (m_paths.contains(key))
+        return false;
+    m_paths.insert(key);
+    return true;
+}
+
+PictureOutcome StretchPicture(
+    const BatchOptions& options, const QString& picture, BandStretcher& stretcher, OutputClaims& claims)
+{
+    const QFileInfo source(picture);
+    if (const QString reason = unreadableReason(source); !reason.isEmpty())
+        return failure(reason);
+    QFile file(picture);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot open it: %1").arg(file.errorString()));
+    Platform::TDecoded decoded = decode(file);
+    file.close();
+    if (decoded.image.isNull())
+        return failure(QStringLiteral("cannot read it: %1").arg(decoded.error));
+
+    // The window's bitmap holds the picture in the same form, so both stretch the same pixels.
+    const Platform::TIEBitmap master(std::move(decoded.image));
+    const int height = master.Height();
+    const int top = options.top.row(height);
+    const int bottom = options.bottom.row(height);
+    if (top < 0 || bottom > height || bottom <= top)
+        return failure(QStringLiteral("the band of rows %1 to %2 does not fit its %3 rows")
+                           .arg(top)
+                           .arg(bottom)
+                           .arg(height));
+    BandStretcher::Preview preview;
+    if (!stretcher.stretch(master.Image(), top, bottom, options.scale, preview))
+        return failure(QStringLiteral("at %1 percent no row of it would be left").arg(options.scale));
+
+    const OutputTarget target = OutputFor(options, picture, decoded.fileType);
+    if (!claims.claim(target.path))
+        return failure(QStringLiteral("another picture of this run is written to %1").arg(target.path));
+    if (QFileInfo::exists(target.path) && !options.overwrite)
+        return failure(QStringLiteral("%1 exists; --overwrite replaces it").arg(target.path));
+    try {
+        Platform::EncodePicture(preview.result, target.path, target.fileType, decoded.info);
+    } catch (const Platform::Exception& error) {
+        return failure(QStringLiteral("cannot write %1: %2").arg(target.path, error.Message()));
+    } catch (const std::bad_alloc&) {
+        return failure(QStringLiteral("cannot write %1: not enough memory").arg(target.path));
+    }
+    return { target.path, QString() };
+}
+
+} // namespace Quorrel

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "BatchProgress.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace Quorrel {
+
+namespace {
+
+std::atomic<BatchProgress*> g_routed = nullptr;
+QtMessageHandler g_previous = nullptr;
+
+void routeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    BatchProgress* progress = g_routed.load();
+    if (progress && type != QtFatalMsg)
+        progress->note(message);
+    else if (g_previous)
+        g_previous(type, context, message);
+}
+
+void print(std::FILE* file, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), file);
+    std::fflush(file);
+}
+
+} // namespace
+
+BatchProgress::BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total)
+    : m_out(out)
+    , m_err(err)
+    , m_terminal(terminal)
+    , m_total(total)
+{
+}
+
+void BatchProgress::started(const QString& picture)
+{
+    const std::lock_guard lock(m_mutex);
+    // A status line that wraps could not be drawn over: long names keep their end.
+    constexpr int shown = 60;
+    m_current = picture.size() > shown ? QStringLiteral("...") + picture.right(shown - 3) : picture;
+    drawStatus();
+}
+
+void BatchProgress::written(const QString& picture, const QString& result)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_done;
+    clearStatus();
+    print(m_out, QStringLiteral("%1 -> %2\n").arg(picture, result));
+    drawStatus();
+}
+
+void BatchProgress::failed(const QString& picture, const QString& reason)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_done;
+    ++m_failed;
+    clearStatus();
+    print(m_err, QStringLiteral("quorrel: %1: %2\n").arg(picture, reason));
+    drawStatus();
+}
+
+void BatchProgress::note(const QString& message)
+{
+    const std::lock_guard lock(m_mutex);
+    clearStatus();
+    print(m_err, message + QLatin1Char('\n'));
+    drawStatus();
+}
+
+BatchProgress::MessageRoute::MessageRoute(BatchProgress& progress)
+{
+    g_routed = &progress;
+    g_previous = qInstallMessageHandler(routeMessage);
+}
+
+BatchProgress::MessageRoute::~MessageRoute()
+{
+    qInstallMessageHandler(g_previous);
+    g_routed = nullptr;
+}
+
+int BatchProgress::finish()
+{
+    const std::lock_guard lock(m_mutex);
+    clearStatus();
+    const int written = m_done - m_failed;
+    if (m_failed == 0)
+        print(m_err, QStringLiteral("%1 of %2 pictures written\n").arg(written).arg(m_total));
+    else
+        print(m_err,
+            QStringLiteral("%1 of %2 pictures written, %3 failed\n").arg(written).arg(m_total).arg(m_failed));
+    return m_failed == 0 ? 0 : 1;
+}
+
+void BatchProgress::clearStatus()
+{
+    if (m_terminal)
+        print(m_err, QStringLiteral("\r\x1b[K"));
+}
+
+void BatchProgress::drawStatus()
+{
+    if (!m_terminal)
+        return;
+    const int width = QString::number(m_total).size();
+    print(m_err,
+        QStringLiteral("\r\x1b[K[%1/%2] %3")
+            .arg(m_done, width)
+            .arg(m_total)
+            .arg(m_done < m_total ? m_current : QStringLiteral("done")));
+}
+
+} // namespace Quorrel

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+#include <mutex>
+
+namespace Quorrel {
+
+// What a batch run tells its user, from any of its worker threads. Each written file is a
+// line on the standard output ("picture -> result") and each failure a line on the standard
+// error; on a terminal a status line below them counts the pictures done.
+class BatchProgress
+{
+public:
+    BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total);
+
+    void started(const QString& picture);
+    void written(const QString& picture, const QString& result);
+    void failed(const QString& picture, const QString& reason);
+    // A message of a library on the way (a decoder's warning), on the standard error.
+    void note(const QString& message);
+    // The closing summary. The exit status of the run: 0 when nothing failed, else 1.
+    int finish();
+
+    // While it lives, Qt's messages go through note(), so that they do not break the status line.
+    class MessageRoute
+    {
+    public:
+        explicit MessageRoute(BatchProgress& progress);
+        ~MessageRoute();
+        MessageRoute(const MessageRoute&) = delete;
+        MessageRoute& operator=(const MessageRoute&) = delete;
+    };
+
+private:
+    void clearStatus();
+    void drawStatus();
+
+    std::mutex m_mutex;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    bool m_terminal;
+    int m_total;
+    int m_done = 0;
+    int m_failed = 0;
+    QString m_current;
+};
+
+} // namespace Quorrel

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "BatchRun.h"
+
+#include "BatchNames.h"
+#include "BatchPicture.h"
+#include "QuorrelVersion.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Quorrel {
+
+namespace {
+
+void print(std::FILE* file, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), file);
+    std::fflush(file);
+}
+
+// "1.0.3.0" shows as "1.0.3": the fourth number counts builds, not releases.
+QString releaseVersion()
+{
+    QString version = QStringLiteral(QUORREL_PRODUCT_VERSION);
+    if (version.count(QLatin1Char('.')) == 3)
+        version.truncate(version.lastIndexOf(QLatin1Char('.')));
+    return version;
+}
+
+} // namespace
+
+int RunBatch(const BatchOptions& options, BatchProgress& progress)
+{
+    OutputClaims claims;
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        BandStretcher stretcher;
+        for (qsizetype i = next++; i < options.pictures.size(); i = next++) {
+            const QString& picture = options.pictures[i];
+            progress.started(picture);
+            const PictureOutcome outcome = StretchPicture(options, picture, stretcher, claims);
+            if (outcome.error.isEmpty())
+                progress.written(picture, outcome.result);
+            else
+                progress.failed(picture, outcome.error);
+        }
+    };
+    const qsizetype threads = std::min<qsizetype>(std::max(options.jobs, 1), options.pictures.size());
+    std::vector<std::jthread> workers;
+    for (qsizetype i = 1; i < threads; ++i)
+        workers.emplace_back(work);
+    work();
+    workers.clear();
+    return progress.finish() == 0 ? bsDone : bsSomeFailed;
+}
+
+int BatchMain(const QStringList& arguments, std::FILE* out, std::FILE* err, bool terminal)
+{
+    QString error;
+    const std::optional<BatchOptions> options = ReadBatchOptions(arguments, error);
+    if (options && options->help) {
+        print(out, BatchUsage());
+        return bsDone;
+    }
+    if (options && options->version) {
+        print(out, QStringLiteral("Quorrel %1\n").arg(releaseVersion()));
+        return bsDone;
+    }
+    if (options)
+        error = CheckOutput(*options);
+    if (options && error.isEmpty() && OutputIsFolder(*options) && !QDir().mkpath(options->output))
+        error = QStringLiteral("cannot make the output folder %1").arg(options->output);
+    if (!error.isEmpty()) {
+        print(err, QStringLiteral("quorrel: %1\nTry \"quorrel --help\" for more information.\n").arg(error));
+        return bsBadOptions;
+    }
+    BatchProgress progress(out, err, terminal, int(options->pictures.size()));
+    const BatchProgress::MessageRoute route(progress);
+    return RunBatch(*options, progress);
+}
+
+} // namespace Quorrel

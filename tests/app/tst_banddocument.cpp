@@ -1,0 +1,464 @@
+// SPDX-License-Identifier: MIT
+// The band document without a window: opening, the band and scale, the edited state, saving
+// as a job, and every way a file command could lose the user's picture or work.
+#include "BandDocument.h"
+#include "PicturePaths.h"
+#include "SaveProposal.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using Platform::TRect;
+using Quorrel::BandDocument;
+using Quorrel::TOutcome;
+
+namespace {
+
+QImage rowPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
+    return image;
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The file looks old: nobody is writing it any more.
+void age(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestBandDocument : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_picture;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(path(QStringLiteral("Pics")));
+        m_picture = path(QStringLiteral("Pics/Tower.png"));
+        QVERIFY(rowPicture(64, 48).save(m_picture));
+    }
+
+    // Every path that enters the program is made absolute against the folder of the process
+    // that named it, once.
+    void absolutePaths_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sub folder") << "sub/Shot.PNG"
+                                    << "/home/u"
+                                    << "/home/u/sub/Shot.PNG";
+        QTest::newRow("dot") << "./Shot.PNG"
+                             << "/home/u"
+                             << "/home/u/Shot.PNG";
+        QTest::newRow("bare name") << "Shot.png"
+                                   << "/home/u"
+                                   << "/home/u/Shot.png";
+        QTest::newRow("parent") << "../Shot.png"
+                                << "/home/u/in"
+                                << "/home/u/Shot.png";
+        QTest::newRow("absolute stays") << "/pics/Shot.png"
+                                        << "/home/u"
+                                        << "/pics/Shot.png";
+        QTest::newRow("odd name") << "a b #1.png"
+                                  << "/home/u"
+                                  << "/home/u/a b #1.png";
+        QTest::newRow("blank") << "  "
+                               << "/home/u"
+                               << "";
+    }
+    void absolutePaths()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        QCOMPARE(Quorrel::AbsolutePicturePath(given, base), expected);
+    }
+
+    // Save and Exit's Yes propose the same file, and it is never the opened picture.
+    void saveProposal_data()
+    {
+        QTest::addColumn<QString>("saveName");
+        QTest::addColumn<QString>("saveFolder");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("replacesOpened");
+        QTest::newRow("next to the picture") << "/p/Tower.png"
+                                             << "/p/"
+                                             << "/p/Tower.png"
+                                             << "/p/Final.PNG" << false;
+        QTest::newRow("folder without separator") << "/p/Tower.png"
+                                                  << "/p"
+                                                  << "/p/Tower.png"
+                                                  << "/p/Final.PNG" << false;
+        QTest::newRow("another folder") << "/p/Tower.png"
+                                        << "/out/"
+                                        << "/p/Tower.png"
+                                        << "/out/Tower.PNG" << false;
+        QTest::newRow("after a save") << "/p/Final.PNG"
+                                      << "/p/"
+                                      << "/p/Tower.png"
+                                      << "/p/Final.PNG" << false;
+        QTest::newRow("opened Final.PNG itself") << "/p/Final.PNG"
+                                                 << "/p/"
+                                                 << "/p/Final.PNG"
+                                                 << "/p/Final.PNG" << true;
+        QTest::newRow("opened a PNG elsewhere") << "/p/Tower.PNG"
+                                                << "/out/"
+                                                << "/out/Tower.PNG"
+                                                << "/out/Tower.PNG" << true;
+    }
+    void saveProposal()
+    {
+        QFETCH(QString, saveName);
+        QFETCH(QString, saveFolder);
+        QFETCH(QString, opened);
+        QFETCH(QString, expected);
+        QFETCH(bool, replacesOpened);
+        const Quorrel::SaveProposal proposal
+            = Quorrel::ProposeSave(saveName, saveFolder, QStringLiteral("Final.PNG"), opened);
+        QCOMPARE(proposal.path(), expected);
+        QCOMPARE(proposal.replacesOpenedPicture, replacesOpened);
+    }
+
+    void openReadsThePictureAndNamesIt()
+    {
+        BandDocument document;
+        QSignalSpy loaded(&document, &BandDocument::loaded);
+        QCOMPARE(document.open(m_picture).kind, TOutcome::Done);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(document.phase(), BandDocument::Phase::Loaded);
+        QCOMPARE(document.master().convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(document.masterFile(), m_picture);
+        QVERIFY(!document.isEdited());
+        QVERIFY(!document.hasResult());
+    }
+
+    // A picture that cannot be read is reported with its reason, and the picture, band, result
+    // and save name open before stay exactly as they were.
+    void failedOpenKeepsEverything_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray png = pngBytes(rowPicture(40, 30));
+        QTest::newRow("truncated") << "Cut.png" << png.left(png.size() / 2);
+        QTest::newRow("garbage") << "Noise.png" << QByteArray(500, 'x');
+        QTest::newRow("empty") << "Empty.png" << QByteArray();
+        QTest::newRow("missing") << "Missing.png" << QByteArray("-");
+        QTest::newRow("folder") << "Folder.png" << QByteArray("/");
+        QTest::newRow("pipe") << "Pipe.png" << QByteArray("|");
+    }
+    void failedOpenKeepsEverything()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString bad = path(QStringLiteral("Pics/") + name);
+        if (content == "/") {
+            QVERIFY(QDir().mkpath(bad));
+        } else if (content == "|") {
+            // Nobody writes to it: opening it for reading would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        } else if (content != "-") {
+            writeFile(bad, content);
+            age(bad);
+        }
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 5, 10, 20, 30 }).succeeded());
+        const QImage result = document.result();
+        const TRect band = document.band();
+
+        QSignalSpy failed(&document, &BandDocument::loadingFailed);
+        const TOutcome outcome = document.open(bad);
+        QCOMPARE(outcome.kind, TOutcome::Failed);
+        QVERIFY(!outcome.error.isEmpty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), bad);
+        QCOMPARE(document.lastError(), outcome.error);
+        QCOMPARE(document.masterFile(), m_picture);
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(document.master().convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+        QCOMPARE(document.band(), band);
+        QCOMPARE(document.result(), result);
+        QVERIFY(document.isEdited());
+    }
+
+    // A picture still being written when the load starts is read once it is complete.
+    void openWaitsForAFileStillBeingWritten()
+    {
+        const QString growing = path(QStringLiteral("Pics/Growing.png"));
+        const QByteArray png = pngBytes(rowPicture(40, 30));
+        writeFile(growing, png.left(100));
+        BandDocument document;
+        Quorrel::DocumentJob* job = document.startOpen(growing);
+        QVERIFY(job);
+        writeFile(growing, png);
+        QSignalSpy finished(job, &Quorrel::DocumentJob::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job->outcome().kind, TOutcome::Done);
+        QCOMPARE(document.master().size(), QSize(40, 30));
+    }
+
+    // The work is edited whenever there is a result that has not been written; Save as is
+    // available whenever there is a result.
+    void editedState_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("hasResult");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("band at the default scale") << "band" << true << true;
+        QTest::newRow("scale without a band") << "scale" << false << false;
+        QTest::newRow("band, saved") << "band save" << true << false;
+        QTest::newRow("band, saved, scale") << "band save scale" << true << true;
+        QTest::newRow("band, saved, moved") << "band save move" << true << true;
+        QTest::newRow("band, committed") << "band commit" << true << true;
+        QTest::newRow("band, saved, committed") << "band save commit" << true << false;
+        QTest::newRow("band, opened again") << "band open" << false << false;
+        QTest::newRow("empty selection") << "nothing" << false << false;
+    }
+    void editedState()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, hasResult);
+        QFETCH(bool, edited);
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy editedChanges(&document, &BandDocument::editedChanged);
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("band"))
+                QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+            else if (step == QLatin1String("scale"))
+                QVERIFY(document.setScale(50).succeeded());
+            else if (step == QLatin1String("move"))
+                QVERIFY(document.setBand(TRect { 0, 11, 64, 31 }).succeeded());
+            else if (step == QLatin1String("save"))
+                QVERIFY(document.save(path(QStringLiteral("Pics/Final.PNG"))).succeeded());
+            else if (step == QLatin1String("commit"))
+                QVERIFY(document.commit().succeeded());
+            else if (step == QLatin1String("open"))
+                QVERIFY(document.open(m_picture).succeeded());
+            else if (step == QLatin1String("nothing"))
+                QCOMPARE(document.setBand(TRect { 0, 10, 0, 10 }).kind, TOutcome::Unchanged);
+        }
+        QCOMPARE(document.hasResult(), hasResult);
+        QCOMPARE(document.isEdited(), edited);
+        if (!editedChanges.isEmpty())
+            QCOMPARE(editedChanges.last().at(0).toBool(), edited);
+    }
+
+    void scaleChangeWithoutABandChangesNothingToSave()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy names(&document, &BandDocument::saveNameChanged);
+        QVERIFY(document.setScale(50).succeeded());
+        QVERIFY(!document.hasResult());
+        QVERIFY(!document.startSave(path(QStringLiteral("Pics/Final.PNG"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("Pics/Final.PNG"))));
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(names.count(), 0);
+    }
+
+    void scaleIsHeldWithinItsRange_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("500") << 500 << 300;
+        QTest::newRow("301") << 301 << 300;
+        QTest::newRow("300") << 300 << 300;
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("-5") << -5 << 1;
+    }
+    void scaleIsHeldWithinItsRange()
+    {
+        QFETCH(int, given);
+        QFETCH(int, expected);
+        BandDocument document;
+        document.setScale(given);
+        QCOMPARE(document.scale(), expected);
+    }
+
+    void bandIsFullWidthAndStretched()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 7, -4, 20, 60 - 4 }).succeeded());
+        QCOMPARE(document.band(), (TRect { 0, 0, 64, 48 }));
+        QVERIFY(document.setBand(TRect { 3, 10, 9, 30 }).succeeded());
+        QCOMPARE(document.band(), (TRect { 0, 10, 64, 30 }));
+        // 20 rows at 90 % are 18: the result is two rows shorter.
+        QCOMPARE(document.result().size(), QSize(64, 46));
+        QCOMPARE(document.bandPicture().size(), QSize(64, 20));
+    }
+
+    void saveWritesTheResultAndNamesIt()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        const QString target = path(QStringLiteral("Pics/Final.PNG"));
+        QSignalSpy saved(&document, &BandDocument::saved);
+        QCOMPARE(document.save(target).kind, TOutcome::Done);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB888), document.result());
+        QCOMPARE(document.saveName(), target);
+        // Nothing but the picture, its source and the result: no temporary left.
+        QCOMPARE(entries(path(QStringLiteral("Pics"))), (QStringList { "Final.PNG", "Tower.png" }));
+        QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+    }
+
+    // A save that fails says why, writes nothing, leaves no temporary, and keeps the work edited
+    // under its old save name.
+    void failedSaveKeepsTheWork_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "Gone/Final.PNG";
+        QTest::newRow("unknown extension") << "Pics/Final.nosuchformat";
+        QTest::newRow("no extension") << "Pics/Final";
+        QTest::newRow("target is a folder") << "Pics/Dir.png";
+        QTest::newRow("format without a writer") << "Pics/Final.avi";
+    }
+    void failedSaveKeepsTheWork()
+    {
+        QFETCH(QString, target);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("Pics/Dir.png"))));
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QSignalSpy failed(&document, &BandDocument::savingFailed);
+        const TOutcome outcome = document.save(path(target));
+        QCOMPARE(outcome.kind, TOutcome::Failed);
+        QVERIFY2(outcome.error.contains(path(target)), qPrintable(outcome.error));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(document.isEdited());
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(entries(path(QStringLiteral("Pics"))), QStringList { "Tower.png" });
+    }
+
+    // While a save runs, every command that would change the document waits (is refused and
+    // changes nothing); a cancelled save leaves neither the file nor a temporary.
+    void busyDocumentRefusesChangesAndCancelLeavesNoFile()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        const QImage result = document.result();
+        QSignalSpy busy(&document, &BandDocument::busyChanged);
+        Quorrel::DocumentJob* job = document.startSave(path(QStringLiteral("Pics/Final.PNG")));
+        QVERIFY(job);
+        job->cancel();
+        QVERIFY(document.isBusy());
+        QCOMPARE(document.setBand(TRect { 0, 0, 64, 5 }).kind, TOutcome::Busy);
+        QCOMPARE(document.setScale(40).kind, TOutcome::Busy);
+        QCOMPARE(document.commit().kind, TOutcome::Busy);
+        QCOMPARE(document.clearBand().kind, TOutcome::Busy);
+        QVERIFY(!document.startOpen(m_picture));
+        QVERIFY(!document.startSave(path(QStringLiteral("Pics/Other.PNG"))));
+        QTRY_VERIFY(!document.isBusy());
+        QCOMPARE(job->outcome().kind, TOutcome::Cancelled);
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(document.result(), result);
+        QCOMPARE(document.scale(), BandDocument::kDefaultScale);
+        QVERIFY(document.isEdited());
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(entries(path(QStringLiteral("Pics"))), QStringList { "Tower.png" });
+    }
+
+    // A cancelled load is dropped: the picture open before stays.
+    void cancelledOpenKeepsThePicture()
+    {
+        const QString other = path(QStringLiteral("Pics/Other.png"));
+        QVERIFY(rowPicture(20, 10).save(other));
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy failed(&document, &BandDocument::loadingFailed);
+        Quorrel::DocumentJob* job = document.startOpen(other);
+        QVERIFY(job);
+        job->cancel();
+        job->waitForFinished();
+        // Whether the worker saw the cancel before or after reading, the load is dropped.
+        QCOMPARE(job->outcome().kind, TOutcome::Cancelled);
+        QCOMPARE(document.masterFile(), m_picture);
+        QCOMPARE(document.saveName(), m_picture);
+        QCOMPARE(document.master().size(), QSize(64, 48));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!document.isBusy());
+    }
+
+    // A result saved over an existing file keeps that file's permissions.
+    void saveOverAFileKeepsItsPermissions()
+    {
+        const QString target = path(QStringLiteral("Pics/Shared.png"));
+        QVERIFY(rowPicture(8, 8).save(target));
+        const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+            | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(target, permissions));
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(document.save(target).succeeded());
+        QCOMPARE(QFile::permissions(target) & 0x0FFF, permissions & 0x0FFF);
+        QCOMPARE(QImage(target).size(), QSize(64, 46));
+    }
+
+    void commitMakesTheResultTheMaster()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        const QImage result = document.result();
+        QVERIFY(document.commit().succeeded());
+        QCOMPARE(document.master(), result);
+        QVERIFY(document.band().IsEmpty());
+        QCOMPARE(document.masterFile(), m_picture);
+        QCOMPARE(document.saveName(), m_picture);
+        QVERIFY(document.setBand(TRect { 0, 0, 64, 10 }).succeeded());
+        QCOMPARE(document.result().height(), 46 - 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBandDocument)
+#include "tst_banddocument.moc"

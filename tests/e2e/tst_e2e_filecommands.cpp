@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// The real program in a real X server, as a user meets its file commands: pictures named by
+// relative paths and bare names, the question before unsaved work is lost answered every way,
+// an unreadable picture told in a message, and the end of a session with unsaved work.
+#include "XSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+XSession* g_session = nullptr;
+
+QImage rowPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
+    return image;
+}
+
+} // namespace
+
+class TestFileCommandsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_program;
+    QString m_window;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString configFile() const { return path(QStringLiteral("config/Korvex/quorrel.conf")); }
+    QString setting(const QString& key) const
+    {
+        return QSettings(configFile(), QSettings::IniFormat).value(key).toString();
+    }
+    // A stored band: the picture opens with a result that has not been written.
+    void storeBand() const
+    {
+        QSettings settings(configFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("CONFIG/Selection"), QStringLiteral("(0,10) 64x20"));
+    }
+
+    std::unique_ptr<QProcess> launch(const QStringList& args, const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), g_session->display());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setWorkingDirectory(folder);
+        process->start(QStringLiteral(QUORREL_EXE), args);
+        if (!process->waitForStarted(5000))
+            return {};
+        return process;
+    }
+    // Starts the program as the test's one instance and waits for its window.
+    bool start(const QStringList& args, const QString& folder)
+    {
+        m_program = launch(args, folder);
+        if (!m_program)
+            return false;
+        m_window = windowNamed(*m_program, QStringLiteral("^Quorrel"));
+        return !m_window.isEmpty();
+    }
+    // The visible window of the process whose title matches, now; empty when there is none.
+    QString visibleWindow(const QProcess& process, const QString& pattern) const
+    {
+        return g_session
+            ->xdotool({ QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"), QString::number(process.processId()), QStringLiteral("--name"),
+                pattern })
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    // The same, waited for: once it appears it is also the active window, ready for keys.
+    QString windowNamed(const QProcess& process, const QString& pattern) const
+    {
+        QString found;
+        const bool appeared = QTest::qWaitFor(
+            [&] {
+                found = visibleWindow(process, pattern);
+                return !found.isEmpty() && g_session->xdotool({ QStringLiteral("getactivewindow") }) == found;
+            },
+            10000);
+        return appeared ? found : QString();
+    }
+    QString title(const QString& window) const
+    {
+        return g_session->xdotool({ QStringLiteral("getwindowname"), window });
+    }
+    void keys(const QString& window, const QString& keys) const
+    {
+        QStringList args { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+            QStringLiteral("key"), QStringLiteral("--clearmodifiers") };
+        g_session->xdotool(args + keys.split(QLatin1Char(' ')));
+    }
+    bool ended() const
+    {
+        return m_program->waitForFinished(10000) && m_program->exitStatus() == QProcess::NormalExit
+            && m_program->exitCode() == 0;
+    }
+    void stop()
+    {
+        if (m_program && m_program->state() != QProcess::NotRunning) {
+            m_program->kill();
+            m_program->waitForFinished();
+        }
+        m_program.reset();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(path(QStringLiteral("work"))).removeRecursively();
+        QFile::remove(configFile());
+        QVERIFY(QDir().mkpath(path(QStringLiteral("work/sub"))));
+        QVERIFY(rowPicture(64, 48).save(path(QStringLiteral("work/sub/Shot.PNG"))));
+        QVERIFY(rowPicture(64, 48).save(path(QStringLiteral("work/Shot.png"))));
+    }
+    void cleanup() { stop(); }
+
+    // Named relative to the folder it was started in, the picture is found, and Ctrl+S writes
+    // Final.PNG beside it, never over it.
+    void relativeNamesSaveBesideThePicture_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("sub folder") << "sub/Shot.PNG"
+                                    << "work/sub/Shot.PNG";
+        QTest::newRow("dot") << "./sub/Shot.PNG"
+                             << "work/sub/Shot.PNG";
+        QTest::newRow("bare name") << "Shot.png"
+                                   << "work/Shot.png";
+    }
+    void relativeNamesSaveBesideThePicture()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, picture);
+        storeBand();
+        QVERIFY(start({ argument }, path(QStringLiteral("work"))));
+        const QString name = QFileInfo(picture).fileName();
+        QVERIFY2(title(m_window).endsWith(QStringLiteral(" - ") + name), qPrintable(title(m_window)));
+        keys(m_window, QStringLiteral("ctrl+s"));
+        const QString written = QFileInfo(path(picture)).dir().filePath(QStringLiteral("Final.PNG"));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(written); }, 10000));
+        QCOMPARE(QImage(written).size(), QSize(64, 48 - 20 + 18));
+        QCOMPARE(QImage(path(picture)).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+        QVERIFY(
+            QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Final.PNG")); }, 5000));
+        // Written: leaving does not ask.
+        keys(m_window, QStringLiteral("ctrl+q"));
+        QVERIFY(ended());
+    }
+
+    // Exit and the window's close button ask; Yes saves as Ctrl+S does, No leaves without
+    // saving, and Cancel, Escape and the box's close button keep the window and the work.
+    void leavingAsks_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("written");
+        const struct
+        {
+            const char* how;
+            const char* keys;
+        } leaves[] = { { "exit", "ctrl+q" }, { "close button", "alt+F4" } };
+        for (const auto& leave : leaves) {
+            QTest::addRow("%s, yes", leave.how) << leave.keys << "Return" << true << true;
+            QTest::addRow("%s, no", leave.how) << leave.keys << "alt+n" << true << false;
+            QTest::addRow("%s, cancel", leave.how) << leave.keys << "Tab Tab space" << false << false;
+            QTest::addRow("%s, escape", leave.how) << leave.keys << "Escape" << false << false;
+            QTest::addRow("%s, box closed", leave.how) << leave.keys << "alt+F4" << false << false;
+        }
+    }
+    void leavingAsks()
+    {
+        QFETCH(QString, leave);
+        QFETCH(QString, answer);
+        QFETCH(bool, ends);
+        QFETCH(bool, written);
+        storeBand();
+        const QString picture = path(QStringLiteral("work/Shot.png"));
+        QVERIFY(start({ picture }, path(QStringLiteral("work"))));
+        keys(m_window, leave);
+        const QString box = windowNamed(*m_program, QStringLiteral("^Confirm$"));
+        QVERIFY2(!box.isEmpty(), "no question was asked");
+        keys(box, answer);
+        const QString finalPng = path(QStringLiteral("work/Final.PNG"));
+        if (ends) {
+            QVERIFY(ended());
+        } else {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return visibleWindow(*m_program, QStringLiteral("^Confirm$")).isEmpty(); }, 10000));
+            QCOMPARE(m_program->state(), QProcess::Running);
+            QVERIFY(!title(m_window).isEmpty());
+        }
+        QCOMPARE(QFileInfo::exists(finalPng), written);
+        QCOMPARE(QImage(picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+    }
+
+    // A second start naming a broken picture, by a name relative to its own folder: the running
+    // window says so and keeps its picture; a good one named the same way then opens.
+    void secondStartWithABrokenPictureIsTold()
+    {
+        const QString other = path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(other));
+        QFile broken(path(QStringLiteral("elsewhere/Broken.png")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n no picture follows");
+        broken.close();
+        QVERIFY(broken.open(QIODevice::ReadWrite));
+        QVERIFY(broken.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        broken.close();
+        QVERIFY(rowPicture(30, 20).save(path(QStringLiteral("elsewhere/Good.png"))));
+
+        QVERIFY(start({ path(QStringLiteral("work/Shot.png")) }, path(QStringLiteral("work"))));
+        auto second = launch({ QStringLiteral("Broken.png") }, other);
+        QVERIFY(second && second->waitForFinished(15000));
+        const QString error = windowNamed(*m_program, QStringLiteral("^Error$"));
+        QVERIFY2(!error.isEmpty(), "the failure was not told");
+        QVERIFY2(title(m_window).endsWith(QLatin1String(" - Shot.png")), qPrintable(title(m_window)));
+        keys(error, QStringLiteral("Return"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return visibleWindow(*m_program, QStringLiteral("^Error$")).isEmpty(); }, 10000));
+
+        second = launch({ QStringLiteral("Good.png") }, other);
+        QVERIFY(second && second->waitForFinished(15000));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return title(m_window).endsWith(QLatin1String(" - Good.png")); }, 10000),
+            qPrintable(title(m_window)));
+    }
+
+    // The session ends (SIGTERM) with unsaved work: no question, nothing written, and the
+    // settings stored as on a normal close.
+    void endOfSessionWritesNothingButTheSettings()
+    {
+        storeBand();
+        const QString picture = path(QStringLiteral("work/Shot.png"));
+        QVERIFY(start({ picture }, path(QStringLiteral("work"))));
+        ::kill(pid_t(m_program->processId()), SIGTERM);
+        QVERIFY(ended());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("work/Final.PNG"))));
+        QCOMPARE(QImage(picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+        QCOMPARE(setting(QStringLiteral("CONFIG/Scale")), QStringLiteral("90"));
+        QVERIFY(!QDir(path(QStringLiteral("work")))
+                     .entryList(QDir::Hidden | QDir::Files)
+                     .contains(QStringLiteral("Final.PNG")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    XSession session;
+    if (!session.start()) {
+        qCritical("%s", qPrintable(session.Error()));
+        return 1;
+    }
+    g_session = &session;
+    QCoreApplication app(argc, argv);
+    TestFileCommandsEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_filecommands.moc"
