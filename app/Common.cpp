@@ -33,6 +33,7 @@ const QString kSaveDir = QStringLiteral("SaveDir");
 const QString kFinalName = QStringLiteral("FinalName");
 const QString kDefaultFinalName = QStringLiteral("Final.PNG");
 const QString kMasterWidth = QStringLiteral("MasterWidth");
+const QString kJpegQuality = QStringLiteral("JpegQuality");
 
 } // namespace
 
@@ -111,6 +112,12 @@ QString FinalName()
 void SetFinalName(const QString& name)
 {
     INI().WriteString(kConfig, kFinalName, name);
+}
+
+int JpegQuality()
+{
+    const int quality = INI().ReadInteger(kConfig, kJpegQuality, 0);
+    return quality >= 1 && quality <= 100 ? quality : 0;
 }
 
 int MasterWidth(int defaultValue)

@@ -43,6 +43,10 @@ void SetSaveDir(const QString& folder);
 QString FinalName();
 void SetFinalName(const QString& name);
 
+// The quality (1-100) JPEG, WebP, AVIF and JPEG XL are saved at, set by hand; 0 when none is
+// set (or it is out of range): the opened picture's own, else each writer's default.
+int JpegQuality();
+
 // The Master panel's width, kept per screen configuration.
 int MasterWidth(int defaultValue);
 void SetMasterWidth(int width);

@@ -33,6 +33,9 @@ const QStringList& SavePictureFilters()
         QStringLiteral("Multipage PCX (*.dcx) (*.dcx)"),
         QStringLiteral("DirectDraw Surface (*.dds) (*.dds)"),
         QStringLiteral("AVI Video (*.avi) (*.avi)"),
+        // Today's web formats, after the classic list.
+        QStringLiteral("AVIF Image (*.avif) (*.avif)"),
+        QStringLiteral("JPEG XL Image (*.jxl) (*.jxl)"),
     };
     return filters;
 }

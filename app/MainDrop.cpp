@@ -104,7 +104,7 @@ std::unique_ptr<QMimeData> DesktopIntegration::resultMimeData()
     try {
         if (!m_dragFolder->isValid())
             return data;
-        Platform::EncodePicture(result, file, Platform::ioPNG);
+        Platform::EncodePicture(result, file, Platform::ioPNG, m_form.Document->masterInfo());
     } catch (const Platform::Exception&) {
         return data; // the picture itself still goes
     }

@@ -3,6 +3,7 @@
 // is lost, the clipboard and commit. Every one goes through the document.
 #include "Main.h"
 
+#include "CodecWrite.h"
 #include "Common.h"
 #include "FileDialogs.h"
 #include "JobProgress.h"
@@ -16,7 +17,6 @@
 #include "SaveProposal.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -104,6 +104,7 @@ TOutcome TMainForm::SaveItemClick()
 
 TOutcome TMainForm::Save(const QString& fileName)
 {
+    Document->setSaveQuality(Settings::JpegQuality());
     Quorrel::DocumentJob* job = Document->startSave(fileName);
     if (!job)
         return Document->isBusy() ? TOutcome::busy() : TOutcome::failed(Document->lastError());
@@ -145,10 +146,8 @@ void TMainForm::CopyImageToClipboard(QObject* sender)
     QImage image = view->IEBitmap().Image();
     image.setDotsPerMeterX(k300DpiInDotsPerMetre);
     image.setDotsPerMeterY(k300DpiInDotsPerMetre);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Every view shows the opened picture's values, so its profile describes them all.
+    const QByteArray png = Platform::ClipboardPng(image, Document->masterInfo().icc);
     auto data = std::make_unique<QMimeData>();
     data->setImageData(image);
     data->setData(QStringLiteral("image/png"), png);

@@ -11,7 +11,7 @@ packages=(
   libmagick++-dev
   libturbojpeg0-dev libpng-dev libspng-dev libdeflate-dev libwebp-dev
   libexiv2-dev liblcms2-dev libheif-dev libavif-dev libjxl-dev
-  libheif-examples libavif-bin libjxl-tools exiv2
+  libheif-examples libavif-bin libjxl-tools exiv2 imagemagick
   desktop-file-utils appstream
   libzip-dev zlib1g-dev libsodium-dev nlohmann-json3-dev
   openssl

@@ -194,7 +194,8 @@ DocumentJob* BandDocument::startSave(const QString& fileName)
     }
     // The worker writes a snapshot: later edits cannot reach a save that is running.
     const QImage snapshot = m_result;
-    const Platform::TPictureInfo info = m_masterInfo;
+    Platform::TPictureInfo info = m_masterInfo;
+    info.qualityOverride = m_saveQuality;
     auto work = [snapshot, fileName, info](const std::atomic<bool>& cancelled) {
         return WritePictureFile(snapshot, fileName, info, cancelled);
     };

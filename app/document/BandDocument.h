@@ -64,6 +64,8 @@ public:
     // True while there is a result that has not been written.
     bool isEdited() const { return hasResult() && !m_resultWritten; }
     QString lastError() const { return m_lastError; }
+    // The quality lossy formats are saved at (1-100); 0 keeps the opened picture's own.
+    void setSaveQuality(int quality) { m_saveQuality = quality; }
 
     // Starts reading fileName (an absolute path) into a new bitmap. On success the new picture
     // replaces the old one, the band and result are dropped and the save name becomes the
@@ -141,6 +143,7 @@ private:
     QString m_masterFile;
     int m_masterFileType = 0;
     Platform::TPictureInfo m_masterInfo;
+    int m_saveQuality = 0;
     Platform::TRect m_band;
     int m_scale = kDefaultScale;
     QImage m_bandPicture;

@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -152,6 +154,9 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     QImage result = takeBuffer(width, int(height));
     if (result.isNull())
         return false;
+    // The preview shows in the master's colours: its profile goes along (before the buffer is
+    // shared with the pool, so that no copy is made).
+    result.setColorSpace(master.colorSpace());
     uchar* base = result.bits();
     const size_t stride = size_t(result.bytesPerLine());
 
@@ -167,6 +172,7 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
         convertRows(
             layout, source, band.top, bandImage.bits(), size_t(bandImage.bytesPerLine()), 0, band.rows());
     }
+    bandImage.setColorSpace(master.colorSpace());
 
     // Free buffers of other sizes would only hold memory; they go before any page is written.
     dropFree();

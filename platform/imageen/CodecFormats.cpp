@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
@@ -37,7 +39,9 @@ QList<TCodecFormat> buildFormats()
         { ioHDP, { "hdp", "wdp", "jxr" }, "", "", L::None, L::None },
         { ioICO, { "ico" }, "ico", "ICO", L::Qt, L::Qt },
         { ioPCX, { "pcx" }, "", "PCX", L::Magick, L::Magick },
-        { ioTGA, { "tga", "targa", "vda", "icb", "vst" }, "tga", "TGA", L::Qt, L::Magick },
+        // Qt's Targa reader turns bottom-up pictures over and loses grey with alpha: our own
+        // reads them; Qt's name stays for the detection from the content.
+        { ioTGA, { "tga", "targa", "vda", "icb", "vst" }, "tga", "TGA", L::Own, L::Magick },
         { ioPXM, { "ppm", "pgm", "pbm", "pxm" }, "ppm", "PNM", L::Qt, L::Qt },
         { ioWBMP, { "wbmp" }, "wbmp", "WBMP", L::Qt, L::Qt },
         { ioDCX, { "dcx" }, "", "DCX", L::Magick, L::Magick },
@@ -49,6 +53,9 @@ QList<TCodecFormat> buildFormats()
         { ioXPM, { "xpm" }, "xpm", "", L::Qt, L::Qt },
         { ioMNG, { "mng" }, "mng", "", L::Qt, L::None },
         { ioCUR, { "cur" }, "cur", "", L::Qt, L::Qt },
+        { ioHEIF, { "heic", "heif", "hif" }, "", "", L::Own, L::None },
+        { ioAVIF, { "avif" }, "", "", L::Own, L::Own },
+        { ioJXL, { "jxl" }, "", "", L::Own, L::Own },
     };
 }
 
@@ -66,6 +73,25 @@ int fileTypeOfQtName(const QByteArray& name)
     for (const TCodecFormat& format : CodecFormats())
         if (!format.qtName.isEmpty() && format.qtName == lower)
             return format.fileType;
+    return ioUnknown;
+}
+
+// HEIF and AVIF: an ISO media file whose "ftyp" box names an image brand, AVIF when the
+// major or a compatible brand is one of AVIF's.
+int fileTypeOfBrand(const QByteArray& head)
+{
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+        return ioUnknown;
+    const qsizetype boxSize = std::min<qsizetype>(
+        head.size(), qsizetype(quint8(head[0])) << 24 | quint8(head[1]) << 16 | quint8(head[2]) << 8 | quint8(head[3]));
+    QList<QByteArray> brands { head.mid(8, 4) };
+    for (qsizetype at = 16; at + 4 <= boxSize; at += 4)
+        brands << head.mid(at, 4);
+    if (brands.contains("avif") || brands.contains("avis"))
+        return ioAVIF;
+    for (const char* brand : { "heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1" })
+        if (brands.contains(brand))
+            return ioHEIF;
     return ioUnknown;
 }
 
@@ -87,6 +113,10 @@ int fileTypeOfMagic(const QByteArray& head)
         return ioJ2K;
     if (at(128, "DICM", 4))
         return ioDICOM;
+    if (const int isobmff = fileTypeOfBrand(head); isobmff != ioUnknown)
+        return isobmff;
+    if (at(0, "\xFF\x0A", 2) || at(0, "\x00\x00\x00\x0CJXL \r\n\x87\n", 12))
+        return ioJXL;
     // PCX: manufacturer 10, version 0-5, encoding 1, 1/2/4/8 bits per plane.
     if (head.size() >= 4 && head[0] == '\x0A' && quint8(head[1]) <= 5 && head[2] == '\x01'
         && QByteArray("\x01\x02\x04\x08").contains(head[3]))

@@ -41,6 +41,9 @@ enum TIOFileType : int {
     ioXPM = 42,
     ioMNG = 43,
     ioCUR = 44,
+    ioHEIF = 45,
+    ioAVIF = 46,
+    ioJXL = 47,
 };
 
 // Which library reads or writes a format.

@@ -117,6 +117,10 @@ QByteArray MagickEncode(const QImage& image, const QByteArray& magickName, QStri
         // DDS compresses to DXT blocks by default, which changes the pixels.
         if (magickName == "DDS")
             out.defineValue("dds", "compression", "none");
+        // ImageMagick stores the rows top first but, for a picture of no stated orientation,
+        // marks a Targa file as bottom first: other readers would show it upside down.
+        if (magickName == "TGA")
+            out.orientation(Magick::TopLeftOrientation);
         Magick::Blob blob;
         out.write(&blob);
         return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));

@@ -2,13 +2,25 @@
 // SPDX-License-Identifier: MIT
 #include "CodecRead.h"
 
+#include "CodecAvif.h"
 #include "CodecFormats.h"
+#include "CodecHeif.h"
+#include "CodecIcons.h"
+#include "CodecJxl.h"
 #include "CodecLimits.h"
+#include "CodecLog.h"
 #include "CodecMagick.h"
+#include "CodecMetadata.h"
+#include "CodecTga.h"
+#include "CodecTiffPlanar.h"
+#include "JpegQuality.h"
+#include "Orientation.h"
 
 #include "CodecSvgRead.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
@@ -71,23 +83,13 @@ QString kindOfEntry(mode_t mode)
     return QStringLiteral("is not a regular file");
 }
 
-// The device's bytes from start, refused when there are more than a picture file may hold.
-// A sequential device is read in pieces so that an endless one stops at the limit.
-bool readBounded(QIODevice* device, qint64 start, QByteArray& bytes, QString& error)
+// A pipe or socket read in pieces, so that an endless one stops at the size limit; a writer
+// that pauses for a second is taken as done.
+bool readSequential(QIODevice* device, QByteArray& bytes, QString& error)
 {
-    const qint64 limit = MaxPictureFileSize();
-    if (!device->isSequential()) {
-        device->seek(start);
-        if (device->size() - start > limit) {
-            error = tooLarge();
-            return false;
-        }
-        bytes = device->readAll();
-        return true;
-    }
     constexpr qint64 kPiece = 1024 * 1024;
-    // A pipe or socket whose writer pauses this long is taken as ended.
     constexpr int kWaitForMoreMs = 1000;
+    const qint64 limit = MaxPictureFileSize();
     bytes.clear();
     while (true) {
         const QByteArray piece = device->read(std::min(kPiece, limit + 1 - bytes.size()));
@@ -103,29 +105,85 @@ bool readBounded(QIODevice* device, qint64 start, QByteArray& bytes, QString& er
     return true;
 }
 
+// The file's bytes from start on, without copying where the device allows: a buffer's own
+// data, or a file mapped into memory (unmapped when this goes).
+class Content
+{
+public:
+    Content(QIODevice* device, qint64 start)
+    {
+        if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+            m_bytes = start == 0 ? buffer->data() : buffer->data().mid(start);
+            return;
+        }
+        m_file = qobject_cast<QFile*>(device);
+        if (m_file && !m_file->isSequential() && m_file->size() - start > MaxPictureFileSize()) {
+            m_error = tooLarge();
+            return;
+        }
+        if (m_file && !m_file->isSequential() && m_file->size() > start) {
+            m_map = m_file->map(start, m_file->size() - start);
+            if (m_map) {
+                m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(m_file->size() - start));
+                return;
+            }
+        }
+        // None of the formats is much larger than the picture it holds, so the budget bounds
+        // the file too (MaxPictureFileSize).
+        if (device->isSequential()) {
+            readSequential(device, m_bytes, m_error);
+            return;
+        }
+        device->seek(start);
+        if (device->size() - start > MaxPictureFileSize())
+            m_error = tooLarge();
+        else
+            m_bytes = device->readAll();
+    }
+    ~Content()
+    {
+        if (m_map)
+            m_file->unmap(m_map);
+    }
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    const QByteArray& bytes() const { return m_bytes; }
+    const QString& error() const { return m_error; }
+
+private:
+    QByteArray m_bytes;
+    QString m_error;
+    QFile* m_file = nullptr;
+    uchar* m_map = nullptr;
+};
+
 // What Qt's reader made of the content: a picture, a failed decode, or content it does not
 // take at all (no reader for the format, or a variant its reader does not handle).
 enum class TQtOutcome { Read, Failed, NotTaken };
 
-TQtOutcome decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtName, QImage& image, QString& error)
+TQtOutcome decodeWithQt(const QByteArray& bytes, const QByteArray& qtName, QImage& image, QString& error)
 {
-    device->seek(start);
+    QBuffer device;
     // SVG is drawn from the file alone: its external references and entities are taken out
     // before the renderer sees it.
-    QByteArray safeSvg;
-    QBuffer svgDevice(&safeSvg);
     if (qtName == "svg") {
-        QByteArray bytes;
-        if (!readBounded(device, start, bytes, error))
+        const QByteArray safe = SelfContainedSvg(bytes, error);
+        if (safe.isEmpty())
             return TQtOutcome::Failed;
-        safeSvg = SelfContainedSvg(bytes, error);
-        if (safeSvg.isEmpty())
-            return TQtOutcome::Failed;
-        svgDevice.open(QIODevice::ReadOnly);
-        device = &svgDevice;
+        device.setData(safe);
+    } else {
+        device.setData(bytes);
     }
-    QImageReader reader(device, qtName);
-    reader.setAutoTransform(true);
+    device.open(QIODevice::ReadOnly);
+    // Icon files hold several sizes: the largest is the picture.
+    if (qtName == "ico" || qtName == "cur" || qtName == "icns") {
+        image = LargestIcon(&device, 0, qtName, error);
+        return image.isNull() ? TQtOutcome::Failed : TQtOutcome::Read;
+    }
+    QImageReader reader(&device, qtName);
+    // Orientation is applied once for every format after decoding (DecodePicture).
+    reader.setAutoTransform(false);
     if (!reader.canRead()) {
         error = reader.errorString();
         return TQtOutcome::NotTaken;
@@ -142,92 +200,127 @@ TQtOutcome decodeWithQt(QIODevice* device, qint64 start, const QByteArray& qtNam
     return TQtOutcome::Read;
 }
 
-QImage decodeWithMagick(QIODevice* device, qint64 start, const QByteArray& magickName, QString& error)
+// The readers of our own and of the formats' own libraries; they fill info themselves.
+QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
-    // The whole file is held in memory for ImageMagick, within the file size limit.
-    QByteArray bytes;
-    if (!readBounded(device, start, bytes, error))
+    switch (fileType) {
+    case ioHEIF:
+        return HeifDecode(bytes, info, error);
+    case ioAVIF:
+        return AvifDecode(bytes, info, error);
+    case ioJXL:
+        return JxlDecode(bytes, info, error);
+    case ioTGA:
+        return TgaDecode(bytes, error);
+    default:
+        error = QStringLiteral("No reader for this format");
         return {};
-    return MagickDecode(bytes, magickName, error);
+    }
 }
 
-QImage decodeAs(const TCodecFormat& format, QIODevice* device, qint64 start, QString& error)
+QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
-    if (format.reader == TCodecLibrary::None) {
-        error = QStringLiteral("The %1 format cannot be read").arg(format.extensions.first().toUpper());
-        return {};
-    }
     QImage image;
-    if (format.reader == TCodecLibrary::Qt) {
-        const TQtOutcome outcome = decodeWithQt(device, start, format.qtName, image, error);
-        // A decode error is final: a second reader would only spend the time again.
-        if (outcome != TQtOutcome::NotTaken || format.magickName.isEmpty())
-            return image;
-    }
-    if (!format.magickName.isEmpty()) {
+    // A decode error of Qt's reader is final: a second reader would only spend the time again.
+    bool secondReader = true;
+    if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
+        image = TiffPlanarDecode(bytes, error);
+    else if (format.reader == TCodecLibrary::Qt)
+        secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
+    else if (format.reader == TCodecLibrary::Own)
+        image = decodeOwn(format.fileType, bytes, info, error);
+    // ImageMagick also takes the variants the format's first reader does not take at all.
+    if (image.isNull() && secondReader && !format.magickName.isEmpty() && format.reader != TCodecLibrary::None) {
         QString magickError;
-        image = decodeWithMagick(device, start, format.magickName, magickError);
-        if (error.isEmpty() || image.isNull())
+        image = MagickDecode(bytes, format.magickName, magickError);
+        if (error.isEmpty())
             error = magickError;
     }
+    if (format.reader == TCodecLibrary::None)
+        error = QStringLiteral("The %1 format cannot be read").arg(format.extensions.first().toUpper());
     return image;
 }
 
-TDecoded decodeSeekable(QIODevice* device, int hintType)
+// Formats whose readers turn the picture upright themselves, from the container's own
+// rotation and mirroring; their EXIF orientation only repeats it.
+bool orientsItself(int fileType)
 {
-    TDecoded result;
-    const qint64 start = device->pos();
-    if (device->size() - start > MaxPictureFileSize()) {
-        result.error = tooLarge();
-        return result;
+    return fileType == ioHEIF || fileType == ioAVIF || fileType == ioJXL;
+}
+
+// What every decoded picture gets alike: its metadata, the JPEG encoding facts, the stored
+// orientation applied once, and the colour profile attached for display.
+void finish(TDecoded& result, const QByteArray& bytes)
+{
+    ReadMetadata(bytes, result.info);
+    if (result.fileType == ioJPEG) {
+        result.info.jpegQuality = EstimateJpegQuality(bytes);
+        result.info.jpegSubsampling = JpegSubsamplingOf(bytes);
     }
-    const TCodecFormat* hint = CodecOfFileType(hintType);
-    if (hint) {
-        result.image = decodeAs(*hint, device, start, result.error);
-        if (!result.image.isNull()) {
-            result.fileType = hint->fileType;
-            return result;
-        }
+    // A lossless WebP holds its picture in a "VP8L" chunk, a lossy one in "VP8 ".
+    if (result.fileType == ioWebP)
+        result.info.lossless = bytes.indexOf("VP8L") >= 12 && bytes.indexOf("VP8 ") < 0;
+    if (result.info.icc.isEmpty() && result.image.colorSpace().isValid())
+        result.info.icc = result.image.colorSpace().iccProfile();
+    if (!orientsItself(result.fileType))
+        result.image = Orient(result.image, StoredOrientation(result.info));
+    if (!result.info.icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(result.info.icc);
+        if (space.isValid())
+            result.image.setColorSpace(space);
+        else
+            qCWarning(codecLog, "The picture's colour profile cannot be used; it is shown as sRGB");
     }
-    // The name may lie (a PNG called .jpg) or say nothing: the content decides.
-    device->seek(start);
-    const int detected = DetectFileType(device);
-    const TCodecFormat* format = CodecOfFileType(detected);
-    if (format && format != hint) {
-        QString error;
-        result.image = decodeAs(*format, device, start, error);
-        if (!result.image.isNull()) {
-            result.fileType = detected;
-            result.error.clear();
-            return result;
-        }
-        result.error = error;
-    }
-    if (result.error.isEmpty())
-        result.error = QStringLiteral("Unknown picture format");
-    device->seek(start);
-    return result;
 }
 
 } // namespace
 
 TDecoded DecodePicture(QIODevice* device, int hintType)
 {
+    TDecoded result;
     if (!device || !device->isReadable()) {
-        TDecoded result;
         result.error = QStringLiteral("Nothing to read from");
         return result;
     }
-    if (!device->isSequential())
-        return decodeSeekable(device, hintType);
-    // A pipe or socket is taken in whole first (within the limit), so detection can look again.
-    QByteArray bytes;
-    TDecoded result;
-    if (!readBounded(device, 0, bytes, result.error))
+    const qint64 start = device->pos();
+    const Content content(device, start);
+    if (!content.error().isEmpty()) {
+        result.error = content.error();
         return result;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return decodeSeekable(&buffer, hintType);
+    }
+    const QByteArray& bytes = content.bytes();
+    const TCodecFormat* hint = CodecOfFileType(hintType);
+    if (hint) {
+        result.image = decodeAs(*hint, bytes, result.info, result.error);
+        if (!result.image.isNull()) {
+            result.fileType = hint->fileType;
+            finish(result, bytes);
+            return result;
+        }
+    }
+    // The name may lie (a PNG called .jpg) or say nothing: the content decides.
+    QBuffer probe;
+    probe.setData(bytes);
+    probe.open(QIODevice::ReadOnly);
+    const int detected = DetectFileType(&probe);
+    const TCodecFormat* format = CodecOfFileType(detected);
+    if (format && format != hint) {
+        QString error;
+        result.info = {};
+        result.image = decodeAs(*format, bytes, result.info, error);
+        if (!result.image.isNull()) {
+            result.fileType = detected;
+            result.error.clear();
+            finish(result, bytes);
+            return result;
+        }
+        result.error = error;
+    }
+    if (result.error.isEmpty())
+        result.error = QStringLiteral("Unknown picture format");
+    result.info = {};
+    device->seek(start);
+    return result;
 }
 
 std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error)

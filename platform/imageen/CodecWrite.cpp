@@ -2,12 +2,19 @@
 // SPDX-License-Identifier: MIT
 #include "CodecWrite.h"
 
+#include "CodecAvif.h"
 #include "CodecFormats.h"
+#include "CodecJpegWrite.h"
+#include "CodecJxl.h"
 #include "CodecMagick.h"
+#include "CodecMetadata.h"
 #include "CodecPostScript.h"
 #include "CodecSvg.h"
+#include "IccChunks.h"
 #include "Exceptions.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -26,11 +33,41 @@ QByteArray qtWriterName(const TCodecFormat& format, const QString& extension)
     return format.qtName;
 }
 
+// The quality a WebP is written at when the user chose none (Qt's writer would take 75).
+constexpr int kDefaultWebpQuality = 90;
+
+QByteArray encodeWithQt(const TCodecFormat& format, const QImage& image, const QString& extension,
+    const TPictureInfo& info, QString& error)
+{
+    QImage picture = image;
+    // The source's profile is written as it came, by the metadata step: not a second time by
+    // Qt from the bitmap's colour space.
+    if (!info.icc.isEmpty())
+        picture.setColorSpace(QColorSpace());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, qtWriterName(format, extension));
+    // Qt's WebP writer stores quality 100 without loss.
+    if (format.fileType == ioWebP)
+        writer.setQuality(WriteQuality(info, info.lossless ? 100 : kDefaultWebpQuality));
+    if (!writer.write(picture)) {
+        error = writer.errorString();
+        return {};
+    }
+    return buffer.data();
+}
+
 QByteArray encodeToBytes(
-    const TCodecFormat& format, const QImage& image, const QString& extension, QString& error)
+    const TCodecFormat& format, const QImage& image, const QString& extension, const TPictureInfo& info, QString& error)
 {
     QByteArray bytes;
     switch (format.fileType) {
+    case ioJPEG:
+        return JpegEncode(image, info, error);
+    case ioAVIF:
+        return AvifEncode(image, info, error);
+    case ioJXL:
+        return JxlEncode(image, info, error);
     case ioPS:
         bytes = PostScriptImage(image, extension.compare(QLatin1String("eps"), Qt::CaseInsensitive) == 0);
         break;
@@ -41,6 +78,8 @@ QByteArray encodeToBytes(
         bytes = SvgImage(image);
         break;
     default:
+        if (format.writer == TCodecLibrary::Qt && !format.qtName.isEmpty())
+            return encodeWithQt(format, image, extension, info, error);
         return MagickEncode(image, format.magickName, error);
     }
     if (bytes.isEmpty())
@@ -48,14 +87,21 @@ QByteArray encodeToBytes(
     return bytes;
 }
 
+// The formats whose files exiv2 writes EXIF, XMP and ICC into; AVIF and JPEG XL get theirs
+// from their own writers.
+bool takesMetadata(int fileType)
+{
+    return fileType == ioJPEG || fileType == ioPNG || fileType == ioTIFF || fileType == ioWebP;
+}
+
+} // namespace
+
 [[noreturn]] void fail(const QString& fileName, const QString& reason)
 {
     throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason));
 }
 
-} // namespace
-
-void EncodePicture(const QImage& image, const QString& fileName, int fileType, [[maybe_unused]] const TPictureInfo& info)
+void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info)
 {
     const TCodecFormat* format = CodecOfFileType(fileType);
     if (!format || format->writer == TCodecLibrary::None)
@@ -65,23 +111,34 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, [
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         fail(fileName, file.errorString());
-    const QString extension = ExtensionOf(fileName);
-    if (format->writer == TCodecLibrary::Qt && !format->qtName.isEmpty()) {
-        QImageWriter writer(&file, qtWriterName(*format, extension));
-        if (!writer.write(image)) {
-            file.cancelWriting();
-            fail(fileName, writer.errorString());
-        }
-    } else {
-        QString error;
-        const QByteArray bytes = encodeToBytes(*format, image, extension, error);
-        if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            fail(fileName, error.isEmpty() ? file.errorString() : error);
-        }
+    // The pixels are upright by now: the metadata says so, and its thumbnail goes.
+    const TPictureInfo saving = MetadataForSaving(info);
+    QString error;
+    QByteArray bytes = encodeToBytes(*format, image, ExtensionOf(fileName), saving, error);
+    if (!bytes.isEmpty() && takesMetadata(format->fileType))
+        bytes = EmbedMetadata(bytes, saving, image.size());
+    if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        fail(fileName, error.isEmpty() ? file.errorString() : error);
     }
     if (!file.commit())
         fail(fileName, file.errorString());
+}
+
+QByteArray ClipboardPng(const QImage& image, const QByteArray& icc)
+{
+    const QByteArray profile = icc.isEmpty() && image.colorSpace().isValid() ? image.colorSpace().iccProfile() : icc;
+    QImage plain = image;
+    plain.setColorSpace(QColorSpace());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!plain.save(&buffer, "PNG"))
+        return {};
+    if (profile.isEmpty())
+        return png;
+    const QByteArray profiled = PngWithIcc(png, profile);
+    return profiled.isEmpty() ? png : profiled;
 }
 
 } // namespace Platform

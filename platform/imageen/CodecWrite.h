@@ -4,6 +4,7 @@
 
 #include "PictureInfo.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -15,5 +16,9 @@ namespace Platform {
 // info carries what the source picture had (metadata, profile, quality) into formats that
 // can hold it.
 void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info = {});
+
+// The picture as PNG bytes for the clipboard, with its resolution and the ICC profile icc
+// (the picture's colour space's when icc is empty), so that a pasted picture keeps its colours.
+QByteArray ClipboardPng(const QImage& image, const QByteArray& icc = {});
 
 } // namespace Platform

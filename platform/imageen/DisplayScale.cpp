@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "DisplayScale.h"
 
+#include "ResampleAlpha.h"
 #include "ResamplePasses.h"
 #include "ResampleWeights.h"
 #include "Resampler.h"
+
+#include <QColorSpace>
 
 namespace Platform {
 
@@ -34,13 +37,24 @@ QImage DisplayCopy(const QImage& source, QSize target)
     const MutableRowSpan out { base, size_t(dst.bytesPerLine()), newH };
     // Rows first, over whole rows of bytes, each output row then reduced across at once: every
     // source row is read once and no intermediate picture is made.
-    if (newW == w)
+    // Straight alpha: each colour weighs by its alpha, so transparent pixels' colour stays out.
+    if (const int alpha = StraightAlphaOffset(format)) {
+        if (newW == w)
+            AlphaVerticalPass(in, out, w, alpha - 1, ComputeAreaWeights(h, newH), threads);
+        else if (newH == h)
+            AlphaHorizontalPass(in, out, w, newW, alpha - 1, ComputeAreaWeights(w, newW), threads);
+        else
+            AlphaVerticalThenHorizontalPass(
+                in, out, w, newW, alpha - 1, ComputeAreaWeights(h, newH), ComputeAreaWeights(w, newW), threads);
+    } else if (newW == w)
         VerticalPass(in, out, size_t(w) * size_t(bpp), ComputeAreaWeights(h, newH), threads);
     else if (newH == h)
         HorizontalPass(in, out, w, newW, bpp, ComputeAreaWeights(w, newW), threads);
     else
         VerticalThenHorizontalPass(
             in, out, w, newW, bpp, ComputeAreaWeights(h, newH), ComputeAreaWeights(w, newW), threads);
+    // The colour profile goes along: the view converts the copy for the screen.
+    dst.setColorSpace(source.colorSpace());
     return dst;
 }
 

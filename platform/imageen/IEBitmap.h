@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PictureInfo.h"
 #include "Resampler.h"
 
 #include <QImage>
@@ -46,6 +47,8 @@ public:
 
     // The name of the file the bitmap was read from, when known.
     QString FileName;
+    // What the file held beside the pixels (metadata, profile, encoding), written back on save.
+    TPictureInfo Info;
 
 private:
     QImage m_image;

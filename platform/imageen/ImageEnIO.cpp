@@ -62,11 +62,12 @@ void TImageEnIO::AttachBitmap(QImage* bitmap)
     m_platformBitmap = bitmap;
 }
 
-void TImageEnIO::deliver(const QImage& image, const QString& fileName)
+void TImageEnIO::deliver(const QImage& image, const QString& fileName, const TPictureInfo& info)
 {
     if (m_bitmap) {
         m_bitmap->Assign(image);
         m_bitmap->FileName = fileName;
+        m_bitmap->Info = info;
     } else if (m_platformBitmap) {
         *m_platformBitmap = image;
     } else {
@@ -103,7 +104,7 @@ void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
         throw Exception(
             QStringLiteral("Cannot read \"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), decoded.error));
     m_lastFileType = decoded.fileType;
-    deliver(decoded.image, QFileInfo(fileName).absoluteFilePath());
+    deliver(decoded.image, QFileInfo(fileName).absoluteFilePath(), decoded.info);
 }
 
 void TImageEnIO::LoadFromDevice(QIODevice* device, int fileType)
@@ -115,7 +116,7 @@ void TImageEnIO::LoadFromDevice(QIODevice* device, int fileType)
     if (decoded.image.isNull())
         throw Exception(QStringLiteral("Cannot read the picture: %1").arg(decoded.error));
     m_lastFileType = decoded.fileType;
-    deliver(decoded.image, QString());
+    deliver(decoded.image, QString(), decoded.info);
 }
 
 void TImageEnIO::LoadFromDevice(QIODevice* device, const QByteArray& qtFormat)
@@ -131,6 +132,11 @@ void TImageEnIO::LoadFromStream(TStream& stream, int fileType)
 
 void TImageEnIO::SaveToFile(const QString& fileName)
 {
+    SaveToFile(fileName, m_bitmap ? m_bitmap->Info : TPictureInfo {});
+}
+
+void TImageEnIO::SaveToFile(const QString& fileName, const TPictureInfo& info)
+{
     const QImage picture = source();
     int fileType = ioJPEG;
     if (const TCodecFormat* format = CodecOfExtension(ExtensionOf(fileName)))
@@ -138,7 +144,7 @@ void TImageEnIO::SaveToFile(const QString& fileName)
     else if (const TCodecFormat* last = CodecOfFileType(m_lastFileType);
              last && last->writer != TCodecLibrary::None)
         fileType = last->fileType;
-    EncodePicture(picture, fileName, fileType);
+    EncodePicture(picture, fileName, fileType, info);
 }
 
 } // namespace Platform

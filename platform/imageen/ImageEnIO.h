@@ -53,14 +53,16 @@ public:
     void LoadFromStream(TStream& stream, int fileType = ioUnknown);
 
     // Writes the attached bitmap in the format of fileName's extension; an extension that
-    // names no format gives the format last read, else JPEG.
+    // names no format gives the format last read, else JPEG. The metadata written is the
+    // attached library bitmap's Info, or info when given.
     void SaveToFile(const QString& fileName);
+    void SaveToFile(const QString& fileName, const TPictureInfo& info);
 
     // The format of the last picture read (ioUnknown before the first).
     int LastFileType() const { return m_lastFileType; }
 
 private:
-    void deliver(const QImage& image, const QString& fileName);
+    void deliver(const QImage& image, const QString& fileName, const TPictureInfo& info);
     QImage source() const;
 
     TIEBitmap* m_bitmap = nullptr;

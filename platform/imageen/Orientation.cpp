@@ -46,26 +46,40 @@ private:
 
 } // namespace
 
-int ExifOrientation(const QByteArray& exif)
+namespace {
+
+// The orientation tag's value, 0 when the block has none or is damaged.
+quint32 orientationTag(const QByteArray& exif)
 {
     const QByteArray tiff = exif.startsWith(QByteArrayLiteral("Exif\0\0")) ? exif.mid(6) : exif;
     const TiffReader reader(tiff);
     if (!reader.valid())
-        return 1;
+        return 0;
     const qint64 ifd = reader.u32(4);
     const quint32 count = reader.u16(ifd);
     if (!reader.has(ifd + 2, qint64(count) * 12))
-        return 1;
-    constexpr quint32 orientationTag = 0x0112;
+        return 0;
+    constexpr quint32 orientationTagId = 0x0112;
     constexpr quint32 shortType = 3;
     for (quint32 i = 0; i < count; ++i) {
         const qint64 entry = ifd + 2 + qint64(i) * 12;
-        if (reader.u16(entry) == orientationTag && reader.u16(entry + 2) == shortType) {
-            const quint32 value = reader.u16(entry + 8);
-            return value >= 1 && value <= 8 ? int(value) : 1;
-        }
+        if (reader.u16(entry) == orientationTagId && reader.u16(entry + 2) == shortType)
+            return reader.u16(entry + 8);
     }
-    return 1;
+    return 0;
+}
+
+} // namespace
+
+int ExifOrientation(const QByteArray& exif)
+{
+    const quint32 value = orientationTag(exif);
+    return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
+bool ExifHasOrientation(const QByteArray& exif)
+{
+    return orientationTag(exif) != 0;
 }
 
 QImage Orient(const QImage& image, int orientation)

@@ -11,6 +11,8 @@ namespace Platform {
 // ("II*\0" or "MM\0*"); a leading "Exif\0\0" is skipped. 1 (upright) when the block has
 // none, is damaged, or holds a value outside 1-8.
 int ExifOrientation(const QByteArray& exif);
+// Whether that block holds an orientation tag at all.
+bool ExifHasOrientation(const QByteArray& exif);
 
 // The picture turned upright for an orientation of 1-8 (TIFF's numbering: 2 mirrored,
 // 3 turned 180°, 4 flipped, 5 transposed, 6 turned 90° clockwise to view, 7 transversed,

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "Resampler.h"
 
+#include "ResampleAlpha.h"
 #include "ResamplePasses.h"
 #include "ResampleWeights.h"
 #include "RowThreads.h"
@@ -54,6 +55,8 @@ void verticalInto(const QImage& src, int srcTop, int srcRows, uint8_t* dstBase, 
             });
     } else if (filter == rfNone) {
         VerticalNearest(in, out, bytes, g_threads.load());
+    } else if (const int alpha = StraightAlphaOffset(src.format())) {
+        AlphaVerticalPass(in, out, src.width(), alpha - 1, ComputeWeights(srcRows, dstRows, filter), g_threads.load());
     } else {
         VerticalPass(in, out, bytes, ComputeWeights(srcRows, dstRows, filter), g_threads.load());
     }
@@ -67,6 +70,8 @@ void horizontalInto(const QImage& src, QImage& dst, TResampleFilter filter, cons
     const MutableRowSpan out = rowsOf(base, dst, 0, dst.height());
     if (filter == rfNone)
         HorizontalNearest(in, out, src.width(), dst.width(), bpp, g_threads.load());
+    else if (const int alpha = StraightAlphaOffset(src.format()))
+        AlphaHorizontalPass(in, out, src.width(), dst.width(), alpha - 1, *weights, g_threads.load());
     else
         HorizontalPass(in, out, src.width(), dst.width(), bpp, *weights, g_threads.load());
 }
@@ -103,8 +108,12 @@ QImage Resample(const QImage& source, int newWidth, int newHeight, TResampleFilt
             = filter == rfNone ? 1 : int(FilterSupport(filter) * 2 * std::max(1.0, double(h) / newHeight));
         if (filter != rfNone && verticalFirst(w, h, newWidth, newHeight, tapsX, tapsY)) {
             uint8_t* base = dst.bits();
-            VerticalThenHorizontalPass(rowsOf(src, 0, h), rowsOf(base, dst, 0, newHeight), w, newWidth,
-                BytesPerPixel(format), ComputeWeights(h, newHeight, filter), wx, g_threads.load());
+            if (const int alpha = StraightAlphaOffset(format))
+                AlphaVerticalThenHorizontalPass(rowsOf(src, 0, h), rowsOf(base, dst, 0, newHeight), w, newWidth,
+                    alpha - 1, ComputeWeights(h, newHeight, filter), wx, g_threads.load());
+            else
+                VerticalThenHorizontalPass(rowsOf(src, 0, h), rowsOf(base, dst, 0, newHeight), w, newWidth,
+                    BytesPerPixel(format), ComputeWeights(h, newHeight, filter), wx, g_threads.load());
         } else {
             QImage mid(newWidth, h, format);
             if (mid.isNull())

@@ -3,6 +3,7 @@
 #include "ImageEnView.h"
 
 #include "DisplayScale.h"
+#include "PictureColour.h"
 #include "Menus.h"
 
 #include <QContextMenuEvent>
@@ -148,7 +149,8 @@ const QImage& TImageEnView::displayCopy()
         std::max(1, int(std::lround(m_imageRect.height() * ratio))));
     const QImage& image = m_bitmap.Image();
     if (m_displayKey != image.cacheKey() || m_displaySize != target) {
-        QImage reduced = DisplayCopy(image, target);
+        // Shown in the screen's colours; the bitmap keeps the source's values for saving.
+        const QImage reduced = ToScreenColours(DisplayCopy(image, target));
         const QImage::Format fast
             = reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         m_display = reduced.convertToFormat(fast);

@@ -2,6 +2,7 @@
 // The band document without a window: opening, the band and scale, the edited state, saving
 // as a job, and every way a file command could lose the user's picture or work.
 #include "BandDocument.h"
+#include "JpegQuality.h"
 #include "PicturePaths.h"
 #include "SaveProposal.h"
 
@@ -348,6 +349,25 @@ private Q_SLOTS:
         // Nothing but the picture, its source and the result: no temporary left.
         QCOMPARE(entries(path(QStringLiteral("Pics"))), (QStringList { "Final.PNG", "Tower.png" }));
         QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
+    }
+
+    // The opened JPEG's quality goes to the saved one, unless a quality is set.
+    void saveKeepsTheQualityUnlessOneIsSet()
+    {
+        const QString jpeg = path(QStringLiteral("Pics/Photo.jpg"));
+        QVERIFY(rowPicture(64, 48).save(jpeg, "JPEG", 92));
+        BandDocument document;
+        QVERIFY(document.open(jpeg).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        const auto qualityOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? Platform::EstimateJpegQuality(f.readAll()) : -1;
+        };
+        QVERIFY(document.save(path(QStringLiteral("Pics/Kept.jpg"))).succeeded());
+        QCOMPARE(qualityOf(path(QStringLiteral("Pics/Kept.jpg"))), 92);
+        document.setSaveQuality(60);
+        QVERIFY(document.save(path(QStringLiteral("Pics/Set.jpg"))).succeeded());
+        QCOMPARE(qualityOf(path(QStringLiteral("Pics/Set.jpg"))), 60);
     }
 
     // A save that fails says why, writes nothing, leaves no temporary, and keeps the work edited

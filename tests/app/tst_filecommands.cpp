@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -156,10 +157,14 @@ private Q_SLOTS:
     void saveFilterListKeepsItsOrder()
     {
         const QStringList& filters = Quorrel::SavePictureFilters();
-        QCOMPARE(filters.size(), 22);
+        QCOMPARE(filters.size(), 24);
         QVERIFY(filters.first().startsWith(QLatin1String("Portable Network Graphics (*.png)")));
-        QVERIFY(filters.last().startsWith(QLatin1String("AVI Video (*.avi)")));
-        QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String("*.webp")));
+        QVERIFY(filters[21].startsWith(QLatin1String("AVI Video (*.avi)")));
+        // The formats written besides the classic ones come after them.
+        QVERIFY(filters[22].startsWith(QLatin1String("AVIF Image (*.avif)")));
+        QVERIFY(filters[23].startsWith(QLatin1String("JPEG XL Image (*.jxl)")));
+        for (const char* mask : { "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl" })
+            QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String(mask)));
     }
 
     // Exit, closing the window and opening another picture all ask; Yes saves as Ctrl+S does
@@ -342,6 +347,24 @@ private Q_SLOTS:
         const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
         QCOMPARE(png.dotsPerMeterX(), 11811);
         QCOMPARE(png.dotsPerMeterY(), 11811);
+    }
+
+    void copyKeepsTheColourProfile()
+    {
+        QImage wide(32, 24, QImage::Format_RGB888);
+        wide.fill(QColor(200, 40, 30));
+        wide.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString file = m_dir.filePath(QStringLiteral("Wide.jpg"));
+        QVERIFY(wide.save(file, "JPEG"));
+        FormPtr form = createForm(file);
+        QTRY_VERIFY(!form->Document->isBusy());
+        Platform::SetPopupComponent(form->MasterPopupMenu, form->Master);
+        form->CopyMasterToClipboardItem->trigger();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+        QVERIFY(png.colorSpace().isValid());
+        QCOMPARE(png.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
     }
 
     void secondStartOpensOnlyPictures_data()

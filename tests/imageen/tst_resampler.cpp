@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using namespace Platform;
@@ -149,32 +150,69 @@ std::vector<std::vector<double>> referenceWeights(int in, int out)
     return weights;
 }
 
+// One pass of the reference over `taps` samples of 4 bytes; straight alpha (alpha at byte 3)
+// weighs each colour by its alpha.
+void referenceSample(const std::vector<double>& weights, const std::function<const double*(int)>& sample, int taps,
+    int bpp, bool alphaWeighted, double* out)
+{
+    double alpha = 0.0;
+    if (alphaWeighted)
+        for (int j = 0; j < taps; ++j)
+            alpha += weights[size_t(j)] * sample(j)[3];
+    for (int c = 0; c < bpp; ++c) {
+        double v = 0.0;
+        for (int j = 0; j < taps; ++j)
+            v += weights[size_t(j)] * sample(j)[c] * (alphaWeighted && c != 3 ? sample(j)[3] : 1.0);
+        if (alphaWeighted && c != 3)
+            v = alpha > 0 ? v / alpha : 0.0;
+        out[c] = std::clamp(std::round(v), 0.0, 255.0);
+    }
+}
+
 QImage referenceBicubic(const QImage& src, int nw, int nh)
 {
     const int w = src.width();
     const int h = src.height();
     const int bpp = src.depth() / 8;
+    const bool alphaWeighted = src.format() == QImage::Format_ARGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
     const auto wx = referenceWeights(w, nw);
     const auto wy = referenceWeights(h, nh);
+    std::vector<double> in(size_t(w) * size_t(h) * size_t(bpp));
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * bpp; ++i)
+            in[size_t(y) * size_t(w * bpp) + size_t(i)] = src.constScanLine(y)[i];
     std::vector<double> mid(size_t(nw) * size_t(h) * size_t(bpp), 0.0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < nw; ++x)
-            for (int c = 0; c < bpp; ++c) {
-                double v = 0.0;
-                for (int j = 0; j < w; ++j)
-                    v += wx[size_t(x)][size_t(j)] * src.constScanLine(y)[j * bpp + c];
-                mid[(size_t(y) * nw + x) * bpp + c] = std::clamp(std::round(v), 0.0, 255.0);
-            }
+            referenceSample(wx[size_t(x)], [&](int j) { return &in[(size_t(y) * w + j) * bpp]; }, w, bpp, alphaWeighted,
+                &mid[(size_t(y) * nw + x) * bpp]);
     QImage out(nw, nh, src.format());
+    std::vector<double> pixel(static_cast<size_t>(bpp));
     for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x)
-            for (int c = 0; c < bpp; ++c) {
-                double v = 0.0;
-                for (int j = 0; j < h; ++j)
-                    v += wy[size_t(y)][size_t(j)] * mid[(size_t(j) * nw + x) * bpp + c];
-                out.scanLine(y)[x * bpp + c] = uchar(std::clamp(std::lround(v), 0L, 255L));
-            }
+        for (int x = 0; x < nw; ++x) {
+            referenceSample(wy[size_t(y)], [&](int j) { return &mid[(size_t(j) * nw + x) * bpp]; }, h, bpp, alphaWeighted,
+                pixel.data());
+            for (int c = 0; c < bpp; ++c)
+                out.scanLine(y)[x * bpp + c] = uchar(pixel[size_t(c)]);
+        }
     return out;
+}
+
+// For straight alpha the colour matters as far as it shows: the largest difference of colour
+// times alpha (in levels) and of alpha.
+int paintedDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max(worst, std::abs(qAlpha(p) - qAlpha(q)));
+            const std::array<std::pair<int, int>, 3> channels { { { qRed(p), qRed(q) }, { qGreen(p), qGreen(q) }, { qBlue(p), qBlue(q) } } };
+            for (const auto& [u, v] : channels)
+                worst = std::max(worst, int(std::lround(std::abs(u * qAlpha(p) - v * qAlpha(q)) / 255.0)));
+        }
+    return worst;
 }
 
 } // namespace
@@ -219,6 +257,11 @@ private Q_SLOTS:
     void rowLoopsEqualTheScalarBuild();
     void fastVerticalLoopEqualsThePlainOne_data();
     void fastVerticalLoopEqualsThePlainOne();
+    void transparentColourNeverShows_data();
+    void transparentColourNeverShows();
+    void transparentColourNeverShowsInBands_data();
+    void transparentColourNeverShowsInBands();
+    void whiteEdgeStaysWhite();
 };
 
 void TestResampler::constantStaysConstant_data()
@@ -340,7 +383,7 @@ void TestResampler::bicubicMatchesReference()
     const QImage out = Resample(src, to.width(), to.height(), rfBicubic);
     const QImage expected = referenceBicubic(src, to.width(), to.height());
     QCOMPARE(out.size(), to);
-    const int worst = maxDifference(out, expected);
+    const int worst = src.hasAlphaChannel() ? paintedDifference(out, expected) : maxDifference(out, expected);
     QVERIFY2(worst <= 1,
         qPrintable(QStringLiteral("off by %1, see %2").arg(worst).arg(keep(out, QTest::currentDataTag()))));
 }
@@ -640,6 +683,125 @@ void TestResampler::rowLoopsEqualTheScalarBuild()
     ScalarPlatform::HorizontalRow(data[0].data(), hScalar.data(), outPixels, bytesPerPixel, first.data(),
         count.data(), hWeights.data(), taps);
     QCOMPARE(hVector, hScalar);
+}
+
+namespace {
+
+// Opaque and half-transparent white and orange patches scattered over fully transparent pixels
+// whose colour is `hidden`: whatever that colour, what is visible must come out the same.
+QImage transparencyPicture(QImage::Format format, QRgb hidden, int w = 23, int h = 19)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cell = (x / 3 + y / 4) % 4;
+            const QRgb colour = cell == 0 ? qRgba(255, 255, 255, 255)
+                : cell == 1               ? qRgba(255, 255, 255, 88)
+                : cell == 2               ? qRgba(250, 140, 20, 200)
+                                          : (hidden & 0x00ffffffu);
+            image.setPixel(x, y, colour);
+        }
+    return image.convertToFormat(format);
+}
+
+// The largest difference of the colour of pixels visible in either picture.
+int visibleColourDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            worst = std::max(worst, std::abs(qAlpha(p) - qAlpha(q)));
+            // Colour is only seen in proportion to alpha: compare what is painted.
+            const int alpha = std::max(qAlpha(p), qAlpha(q));
+            if (alpha == 0)
+                continue;
+            const std::array<std::pair<int, int>, 3> channels { { { qRed(p), qRed(q) }, { qGreen(p), qGreen(q) }, { qBlue(p), qBlue(q) } } };
+            for (const auto& [u, v] : channels)
+                worst = std::max(worst, std::abs(u * qAlpha(p) - v * qAlpha(q)) / 255);
+        }
+    return worst;
+}
+
+void addScaleRows()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("target");
+    const QList<QSize> targets { { 23, 7 }, { 23, 45 }, { 9, 19 }, { 51, 19 }, { 5, 4 }, { 40, 33 }, { 12, 60 } };
+    for (const QImage::Format format : { QImage::Format_ARGB32, QImage::Format_RGBA8888, QImage::Format_ARGB32_Premultiplied })
+        for (const auto& [filter, name] : Filters)
+            for (const QSize& target : targets)
+                QTest::addRow("%d-%s-%dx%d", int(format), name, target.width(), target.height())
+                    << int(format) << int(filter) << target;
+}
+
+} // namespace
+
+void TestResampler::transparentColourNeverShows_data()
+{
+    addScaleRows();
+}
+
+void TestResampler::transparentColourNeverShows()
+{
+    QFETCH(int, format);
+    QFETCH(int, filter);
+    QFETCH(QSize, target);
+    const auto f = QImage::Format(format);
+    const QImage black = transparencyPicture(f, qRgb(0, 0, 0));
+    const QImage green = transparencyPicture(f, qRgb(0, 255, 0));
+    const QImage a = Resample(black, target.width(), target.height(), TResampleFilter(filter));
+    const QImage b = Resample(green, target.width(), target.height(), TResampleFilter(filter));
+    QCOMPARE(int(a.format()), format);
+    // One level for the rounding of the premultiplied step.
+    QVERIFY2(visibleColourDifference(a, b) <= 1, "transparent colour leaked into the resampled picture");
+    const QImage shownA = DisplayCopy(black, target.boundedTo(black.size()));
+    const QImage shownB = DisplayCopy(green, target.boundedTo(green.size()));
+    QVERIFY2(visibleColourDifference(shownA, shownB) <= 1, "transparent colour leaked into the display copy");
+}
+
+void TestResampler::transparentColourNeverShowsInBands_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("rows");
+    for (const QImage::Format format : { QImage::Format_ARGB32, QImage::Format_RGBA8888 })
+        for (const int rows : { 3, 9, 20, 31 })
+            QTest::addRow("%d-%d", int(format), rows) << int(format) << rows;
+}
+
+void TestResampler::transparentColourNeverShowsInBands()
+{
+    QFETCH(int, format);
+    QFETCH(int, rows);
+    const auto f = QImage::Format(format);
+    const QImage black = transparencyPicture(f, qRgb(0, 0, 0));
+    const QImage green = transparencyPicture(f, qRgb(0, 255, 0));
+    QImage a(black.width(), 40, f);
+    QImage b(black.width(), 40, f);
+    a.fill(Qt::transparent);
+    b.fill(Qt::transparent);
+    QVERIFY(ResampleRowsInto(black, 4, 10, a, 2, rows, rfBicubic));
+    QVERIFY(ResampleRowsInto(green, 4, 10, b, 2, rows, rfBicubic));
+    QVERIFY(visibleColourDifference(a, b) <= 1);
+}
+
+void TestResampler::whiteEdgeStaysWhite()
+{
+    // Half-transparent white beside fully transparent black: reduced, still white, never grey.
+    QImage src(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.setPixel(x, y, x < 4 ? qRgba(255, 255, 255, 88) : qRgba(0, 0, 0, 0));
+    for (const QImage& out : { Resample(src, 3, 3, rfBicubic), DisplayCopy(src, QSize(3, 3)) }) {
+        const QRgb middle = out.pixel(1, 1);
+        QVERIFY(qAlpha(middle) > 0);
+        QVERIFY2(qRed(middle) >= 250 && qGreen(middle) >= 250 && qBlue(middle) >= 250,
+            qPrintable(QStringLiteral("%1").arg(middle, 8, 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResampler)

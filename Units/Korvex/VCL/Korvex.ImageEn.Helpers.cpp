@@ -203,6 +203,11 @@ void Load(Platform::TIEBitmap& bitmap, Platform::TStream& s, int imageFormat)
 
 void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName)
 {
+    SaveToFile(bitmap, fileName, bitmap.Info);
+}
+
+void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName, const Platform::TPictureInfo& info)
+{
     // The writer only reads the bitmap it is attached to.
     Platform::TImageEnIO& io = TImageEnIOHelper::SetBMP(IO(), const_cast<Platform::TIEBitmap*>(&bitmap));
     struct Detacher
@@ -210,7 +215,7 @@ void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName)
         Platform::TImageEnIO& io;
         ~Detacher() { io.Detach(); }
     } detach { io };
-    io.SaveToFile(fileName);
+    io.SaveToFile(fileName, info);
 }
 
 void Paste(Platform::TIEBitmap& bitmap, const Platform::TIEBitmap& source, int x, int y)

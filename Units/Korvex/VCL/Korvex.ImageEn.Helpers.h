@@ -84,6 +84,8 @@ std::unique_ptr<Platform::TIEBitmap> Create(const QByteArray& data, int imageFor
 void Load(Platform::TIEBitmap& bitmap, Platform::TStream& s, int imageFormat = 0);
 // Writes bitmap through this thread's reader in the format of fileName's extension.
 void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName);
+// The same with the metadata, profile and quality to write (those of the picture it came from).
+void SaveToFile(const Platform::TIEBitmap& bitmap, const QString& fileName, const Platform::TPictureInfo& info);
 // Copies all of source into bitmap with its top-left at (x, y); alpha is not copied and parts
 // outside are skipped.
 void Paste(Platform::TIEBitmap& bitmap, const Platform::TIEBitmap& source, int x, int y);

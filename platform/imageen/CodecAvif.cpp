@@ -1,0 +1,153 @@
+// Stands in for the image library's AVIF reader and writer.
+// SPDX-License-Identifier: MIT
+#include "CodecAvif.h"
+
+#include "CodecJpegWrite.h"
+#include "CodecLimits.h"
+#include "CodecMetadata.h"
+#include "Orientation.h"
+
+#include <avif/avif.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace Platform {
+
+namespace {
+
+struct AvifDeleter
+{
+    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+    void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
+    void operator()(avifImage* i) const { avifImageDestroy(i); }
+};
+template<typename T>
+using AvifPtr = std::unique_ptr<T, AvifDeleter>;
+
+bool failed(avifResult result, QString& error)
+{
+    if (result == AVIF_RESULT_OK)
+        return false;
+    error = QString::fromUtf8(avifResultToString(result));
+    return true;
+}
+
+QByteArray bytesOf(const avifRWData& data)
+{
+    if (!data.data || data.size == 0 || data.size > size_t(kMaxMetadataBytes))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(data.data), qsizetype(data.size));
+}
+
+// The file's rotation (counter-clockwise quarter turns) then mirroring, as HEIF orders them.
+QImage applyTransforms(const QImage& image, const avifImage& source)
+{
+    QImage result = image;
+    if (source.transformFlags & AVIF_TRANSFORM_IROT) {
+        switch (source.irot.angle) {
+        case 1: result = Orient(result, 8); break;
+        case 2: result = Orient(result, 3); break;
+        case 3: result = Orient(result, 6); break;
+        default: break;
+        }
+    }
+    if (source.transformFlags & AVIF_TRANSFORM_IMIR)
+        result = source.imir.mode == 0 ? result.mirrored(false, true) : result.mirrored(true, false);
+    return result;
+}
+
+const uint8_t* bytePointer(const QByteArray& data)
+{
+    return reinterpret_cast<const uint8_t*>(data.constData());
+}
+
+} // namespace
+
+QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
+{
+    const AvifPtr<avifDecoder> decoder(avifDecoderCreate());
+    if (!decoder) {
+        error = QStringLiteral("Not enough memory to read the picture");
+        return {};
+    }
+    decoder->maxThreads = std::max(1, QThread::idealThreadCount());
+    if (failed(avifDecoderSetIOMemory(decoder.get(), bytePointer(data), size_t(data.size())), error)
+        || failed(avifDecoderParse(decoder.get()), error))
+        return {};
+    const avifImage& parsed = *decoder->image;
+    if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(parsed.width, INT_MAX)), int(std::min<uint32_t>(parsed.height, INT_MAX))), error))
+        return {};
+    if (failed(avifDecoderNextImage(decoder.get()), error))
+        return {};
+    const avifImage& frame = *decoder->image;
+    const bool alpha = decoder->alphaPresent;
+    QImage result(int(frame.width), int(frame.height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (result.isNull()) {
+        error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(frame.width).arg(frame.height);
+        return {};
+    }
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, &frame);
+    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = 8;
+    rgb.pixels = result.bits();
+    rgb.rowBytes = uint32_t(result.bytesPerLine());
+    if (failed(avifImageYUVToRGB(&frame, &rgb), error))
+        return {};
+    info.exif = bytesOf(frame.exif);
+    info.xmp = bytesOf(frame.xmp);
+    info.icc = bytesOf(frame.icc);
+    return applyTransforms(result, frame);
+}
+
+QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& error)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (pixels.isNull()) {
+        error = QStringLiteral("Not enough memory to encode the picture");
+        return {};
+    }
+    const AvifPtr<avifImage> out(avifImageCreate(uint32_t(pixels.width()), uint32_t(pixels.height()), 8, AVIF_PIXEL_FORMAT_YUV444));
+    const AvifPtr<avifEncoder> encoder(avifEncoderCreate());
+    if (!out || !encoder) {
+        error = QStringLiteral("Not enough memory to encode the picture");
+        return {};
+    }
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, out.get());
+    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = 8;
+    rgb.pixels = const_cast<uint8_t*>(pixels.constBits()); // only read by the conversion
+    rgb.rowBytes = uint32_t(pixels.bytesPerLine());
+    if (failed(avifImageRGBToYUV(out.get(), &rgb), error))
+        return {};
+    if (!info.icc.isEmpty())
+        avifImageSetProfileICC(out.get(), bytePointer(info.icc), size_t(info.icc.size()));
+    if (!info.exif.isEmpty())
+        avifImageSetMetadataExif(out.get(), bytePointer(info.exif), size_t(info.exif.size()));
+    if (!info.xmp.isEmpty())
+        avifImageSetMetadataXMP(out.get(), bytePointer(info.xmp), size_t(info.xmp.size()));
+    // The picture is already upright: whatever the EXIF said, nothing is turned on reading.
+    out->transformFlags &= ~(AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
+
+    // Quality 100 is lossless quantisation; lower qualities spread over libavif's 0-63.
+    const int quality = WriteQuality(info, kDefaultAvifQuality);
+    const int quantizer = std::clamp((100 - quality) * AVIF_QUANTIZER_WORST_QUALITY / 100, 0, 63);
+    encoder->minQuantizer = encoder->maxQuantizer = quantizer;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = quantizer;
+    encoder->speed = 8;
+    encoder->maxThreads = std::max(1, QThread::idealThreadCount());
+    avifRWData output = AVIF_DATA_EMPTY;
+    const avifResult result = avifEncoderWrite(encoder.get(), out.get(), &output);
+    const std::unique_ptr<avifRWData, decltype(&avifRWDataFree)> owned(&output, &avifRWDataFree);
+    if (failed(result, error))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(output.data), qsizetype(output.size));
+}
+
+} // namespace Platform

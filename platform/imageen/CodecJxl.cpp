@@ -1,0 +1,247 @@
+// Stands in for the image library's JPEG XL reader and writer.
+// SPDX-License-Identifier: MIT
+#include "CodecJxl.h"
+
+#include "CodecJpegWrite.h"
+#include "CodecLimits.h"
+#include "CodecMetadata.h"
+
+#include <jxl/decode.h>
+#include <jxl/encode.h>
+#include <jxl/thread_parallel_runner.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace Platform {
+
+namespace {
+
+struct JxlDeleter
+{
+    void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
+    void operator()(JxlEncoder* e) const { JxlEncoderDestroy(e); }
+};
+struct RunnerDeleter
+{
+    void operator()(void* runner) const { JxlThreadParallelRunnerDestroy(runner); }
+};
+using Runner = std::unique_ptr<void, RunnerDeleter>;
+
+Runner makeRunner()
+{
+    return Runner(JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()));
+}
+
+// A metadata box being read: its buffer grows until the box fits, up to the metadata cap.
+struct BoxReader
+{
+    QByteArray* target = nullptr;
+    QByteArray buffer;
+
+    void start(JxlDecoder* dec, QByteArray* into)
+    {
+        target = into;
+        buffer.resize(qsizetype(64) * 1024);
+        JxlDecoderSetBoxBuffer(dec, reinterpret_cast<uint8_t*>(buffer.data()), size_t(buffer.size()));
+    }
+    bool grow(JxlDecoder* dec)
+    {
+        const qsizetype used = buffer.size() - qsizetype(JxlDecoderReleaseBoxBuffer(dec));
+        if (buffer.size() * 2 > kMaxMetadataBytes) {
+            target = nullptr; // too large: left out
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+        JxlDecoderSetBoxBuffer(dec, reinterpret_cast<uint8_t*>(buffer.data()) + used, size_t(buffer.size() - used));
+        return true;
+    }
+    void finish(JxlDecoder* dec)
+    {
+        if (!target)
+            return;
+        const qsizetype left = qsizetype(JxlDecoderReleaseBoxBuffer(dec));
+        *target = buffer.left(buffer.size() - left);
+        target = nullptr;
+    }
+};
+
+} // namespace
+
+QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
+{
+    const std::unique_ptr<JxlDecoder, JxlDeleter> dec(JxlDecoderCreate(nullptr));
+    const Runner runner = makeRunner();
+    if (!dec || !runner) {
+        error = QStringLiteral("Not enough memory to read the picture");
+        return {};
+    }
+    JxlDecoderSetParallelRunner(dec.get(), JxlThreadParallelRunner, runner.get());
+    JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE | JXL_DEC_BOX);
+    JxlDecoderSetDecompressBoxes(dec.get(), JXL_TRUE);
+    JxlDecoderSetInput(dec.get(), reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+    JxlDecoderCloseInput(dec.get());
+
+    JxlBasicInfo basic {};
+    const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
+    QImage result;
+    bool frameDone = false;
+    BoxReader box;
+    QByteArray exif;
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(dec.get());
+        if (status == JXL_DEC_ERROR || status == JXL_DEC_NEED_MORE_INPUT) {
+            // A picture whose boxes after the frame are damaged still opens.
+            if (frameDone)
+                break;
+            error = status == JXL_DEC_ERROR ? QStringLiteral("The JPEG XL data is damaged")
+                                            : QStringLiteral("The JPEG XL data ends too early");
+            return {};
+        }
+        if (status != JXL_DEC_BOX_NEED_MORE_OUTPUT && status != JXL_DEC_NEED_IMAGE_OUT_BUFFER)
+            box.finish(dec.get());
+        if (status == JXL_DEC_SUCCESS)
+            break;
+        if (status == JXL_DEC_BASIC_INFO) {
+            if (JxlDecoderGetBasicInfo(dec.get(), &basic) != JXL_DEC_SUCCESS) {
+                error = QStringLiteral("The JPEG XL header is damaged");
+                return {};
+            }
+            if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(basic.xsize, INT_MAX)), int(std::min<uint32_t>(basic.ysize, INT_MAX))), error))
+                return {};
+        } else if (status == JXL_DEC_COLOR_ENCODING) {
+            size_t size = 0;
+            if (JxlDecoderGetICCProfileSize(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) == JXL_DEC_SUCCESS
+                && size > 0 && size <= size_t(kMaxMetadataBytes)) {
+                QByteArray icc(qsizetype(size), Qt::Uninitialized);
+                if (JxlDecoderGetColorAsICCProfile(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                        reinterpret_cast<uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)
+                    info.icc = icc;
+            }
+        } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+            result = QImage(int(basic.xsize), int(basic.ysize), QImage::Format_RGBA8888);
+            size_t needed = 0;
+            if (result.isNull() || JxlDecoderImageOutBufferSize(dec.get(), &format, &needed) != JXL_DEC_SUCCESS
+                || needed != size_t(result.sizeInBytes())
+                || JxlDecoderSetImageOutBuffer(dec.get(), &format, result.bits(), needed) != JXL_DEC_SUCCESS) {
+                error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(basic.xsize).arg(basic.ysize);
+                return {};
+            }
+        } else if (status == JXL_DEC_FULL_IMAGE) {
+            frameDone = true;
+        } else if (status == JXL_DEC_BOX) {
+            JxlBoxType type {};
+            JxlDecoderGetBoxType(dec.get(), type, JXL_TRUE);
+            if (std::memcmp(type, "Exif", 4) == 0)
+                box.start(dec.get(), &exif);
+            else if (std::memcmp(type, "xml ", 4) == 0)
+                box.start(dec.get(), &info.xmp);
+        } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+            box.grow(dec.get());
+        }
+    }
+    if (!frameDone || result.isNull()) {
+        error = QStringLiteral("The JPEG XL file holds no picture");
+        return {};
+    }
+    // The Exif box starts with the offset of the TIFF header within it.
+    if (exif.size() > 4)
+        info.exif = exif.mid(4);
+    return basic.alpha_bits > 0 ? result : result.convertToFormat(QImage::Format_RGB888);
+}
+
+namespace {
+
+bool ok(JxlEncoderStatus status)
+{
+    return status == JXL_ENC_SUCCESS;
+}
+
+QByteArray exifBox(const QByteArray& exif)
+{
+    return QByteArray(4, '\0') + exif; // the TIFF header right after the offset
+}
+
+} // namespace
+
+QByteArray JxlEncode(const QImage& image, const TPictureInfo& info, QString& error)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const std::unique_ptr<JxlEncoder, JxlDeleter> enc(JxlEncoderCreate(nullptr));
+    const Runner runner = makeRunner();
+    if (pixels.isNull() || !enc || !runner) {
+        error = QStringLiteral("Not enough memory to encode the picture");
+        return {};
+    }
+    const int quality = WriteQuality(info, kDefaultJxlQuality);
+    const bool lossless = quality >= 100;
+    JxlEncoderSetParallelRunner(enc.get(), JxlThreadParallelRunner, runner.get());
+    const bool boxes = !info.exif.isEmpty() || !info.xmp.isEmpty();
+    if (boxes && (!ok(JxlEncoderUseContainer(enc.get(), JXL_TRUE)) || !ok(JxlEncoderUseBoxes(enc.get())))) {
+        error = QStringLiteral("The JPEG XL writer cannot store metadata");
+        return {};
+    }
+    JxlBasicInfo basic;
+    JxlEncoderInitBasicInfo(&basic);
+    basic.xsize = uint32_t(pixels.width());
+    basic.ysize = uint32_t(pixels.height());
+    basic.bits_per_sample = 8;
+    basic.num_color_channels = 3;
+    basic.alpha_bits = alpha ? 8 : 0;
+    basic.num_extra_channels = alpha ? 1 : 0;
+    basic.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+    bool good = ok(JxlEncoderSetBasicInfo(enc.get(), &basic));
+    if (good && !info.icc.isEmpty())
+        good = ok(JxlEncoderSetICCProfile(enc.get(), reinterpret_cast<const uint8_t*>(info.icc.constData()), size_t(info.icc.size())));
+    if (good && info.icc.isEmpty()) {
+        JxlColorEncoding srgb;
+        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        good = ok(JxlEncoderSetColorEncoding(enc.get(), &srgb));
+    }
+    if (!good) {
+        error = QStringLiteral("The JPEG XL writer refused the picture's colour profile");
+        return {};
+    }
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc.get(), nullptr);
+    // cjxl's mapping of quality to distance: 90 gives 1.0, visually lossless.
+    const float distance = quality >= 30 ? 0.1f + float(100 - quality) * 0.09f : 6.4f + float(30 - quality) * 0.2f;
+    if (lossless)
+        JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    else
+        JxlEncoderSetFrameDistance(settings, distance);
+    const JxlPixelFormat format { alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, size_t(pixels.bytesPerLine()) };
+    if (!ok(JxlEncoderAddImageFrame(settings, &format, pixels.constBits(), size_t(pixels.sizeInBytes())))) {
+        error = QStringLiteral("The JPEG XL writer refused the picture");
+        return {};
+    }
+    if (!info.exif.isEmpty()) {
+        const QByteArray box = exifBox(info.exif);
+        JxlEncoderAddBox(enc.get(), "Exif", reinterpret_cast<const uint8_t*>(box.constData()), size_t(box.size()), JXL_FALSE);
+    }
+    if (!info.xmp.isEmpty())
+        JxlEncoderAddBox(enc.get(), "xml ", reinterpret_cast<const uint8_t*>(info.xmp.constData()), size_t(info.xmp.size()), JXL_FALSE);
+    JxlEncoderCloseInput(enc.get());
+
+    QByteArray out(qsizetype(64) * 1024, Qt::Uninitialized);
+    size_t used = 0;
+    for (;;) {
+        uint8_t* next = reinterpret_cast<uint8_t*>(out.data()) + used;
+        size_t available = size_t(out.size()) - used;
+        const JxlEncoderStatus status = JxlEncoderProcessOutput(enc.get(), &next, &available);
+        used = size_t(next - reinterpret_cast<uint8_t*>(out.data()));
+        if (status == JXL_ENC_SUCCESS)
+            break;
+        if (status != JXL_ENC_NEED_MORE_OUTPUT) {
+            error = QStringLiteral("The JPEG XL writer failed");
+            return {};
+        }
+        out.resize(out.size() * 2);
+    }
+    out.resize(qsizetype(used));
+    return out;
+}
+
+} // namespace Platform

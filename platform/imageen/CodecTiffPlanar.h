@@ -1,0 +1,19 @@
+// Stands in for the image library's reader of TIFF pictures stored plane by plane.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace Platform {
+
+// Whether the TIFF data holds 16-bit RGB or RGBA samples stored in separate planes, which
+// Qt's TIFF reader garbles; other TIFFs are left to it.
+bool IsPlanar16BitTiff(const QByteArray& data);
+
+// Such a TIFF through libtiff, as stored (its orientation tag is left to the caller), with
+// straight alpha when it has any. Null with error on failure.
+QImage TiffPlanarDecode(const QByteArray& data, QString& error);
+
+} // namespace Platform
