@@ -220,8 +220,8 @@ TJSONArray::TJSONArray(TJSON* root, const QString& name, TJSONValue* array)
     , JA(array)
 {
     if (JA) {
-        for (const auto& item : JA->items())
-            ElementArr.push_back(std::make_unique<TJSONElement>(root, item.get(), QString()));
+        for (size_t i = 0; i < JA->items().size(); ++i)
+            ElementArr.push_back(std::make_unique<TJSONElement>(root, JA->item(i), QString()));
     }
 }
 

@@ -5,24 +5,100 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace Norvale {
 
+namespace {
+
+constexpr std::uint8_t kLongText = 0xFF;
+
+} // namespace
+
+// What a value keeps outside its 16 bytes: a long text, or the members of a container.
+struct TJSONValue::TPayload
+{
+    virtual ~TPayload() = default;
+};
+
+struct TJSONValue::TLongText : TPayload
+{
+    explicit TLongText(QString t)
+        : text(std::move(t))
+    {
+    }
+    QString text;
+};
+
+struct TJSONValue::TContainer : TPayload
+{
+    std::vector<TJSONPair> pairs;
+    TJSONItems items;
+    // Name -> first member of that name, for the first `indexed` members; made only for
+    // large objects that are looked into.
+    struct TMemberIndex
+    {
+        QHash<QString, TJSONValue*> byName;
+        size_t indexed = 0;
+    };
+    std::unique_ptr<TMemberIndex> index;
+};
+
+TJSONValue::TJSONValue(TJSONKind kind)
+    : m_kind(kind)
+{
+    if (kind == TJSONKind::Object || kind == TJSONKind::Array)
+        m_payload = std::make_unique<TContainer>();
+}
+
+TJSONValue::TJSONValue(TJSONValue&&) noexcept = default;
+TJSONValue& TJSONValue::operator=(TJSONValue&&) noexcept = default;
+TJSONValue::~TJSONValue() = default;
+
+TJSONValue TJSONValue::fromUtf8(TJSONKind kind, const char* utf8, size_t size)
+{
+    bool ascii = size <= size_t(kShortText);
+    for (size_t i = 0; ascii && i < size; ++i)
+        ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
+    if (!ascii)
+        return fromText(kind, QString::fromUtf8(utf8, qsizetype(size)));
+    TJSONValue v(kind);
+    v.m_shortSize = std::uint8_t(size);
+    std::copy(utf8, utf8 + size, v.m_short);
+    return v;
+}
+
+TJSONValue TJSONValue::fromText(TJSONKind kind, QString text)
+{
+    bool ascii = text.size() <= kShortText;
+    for (qsizetype i = 0; ascii && i < text.size(); ++i)
+        ascii = text.at(i).unicode() < 0x80;
+    TJSONValue v(kind);
+    if (ascii) {
+        v.m_shortSize = std::uint8_t(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            v.m_short[i] = char(text.at(i).unicode());
+    } else {
+        v.m_shortSize = kLongText;
+        v.m_payload = std::make_unique<TLongText>(std::move(text));
+    }
+    return v;
+}
+
 std::unique_ptr<TJSONValue> TJSONValue::makeString(QString text)
 {
-    auto v = std::make_unique<TJSONValue>(TJSONKind::String);
-    v->m_text = std::move(text);
-    return v;
+    return std::make_unique<TJSONValue>(fromText(TJSONKind::String, std::move(text)));
 }
 
 std::unique_ptr<TJSONValue> TJSONValue::makeNumberText(QString text)
 {
-    auto v = std::make_unique<TJSONValue>(TJSONKind::Number);
-    v->m_text = std::move(text);
-    return v;
+    return std::make_unique<TJSONValue>(fromText(TJSONKind::Number, std::move(text)));
 }
 
 std::unique_ptr<TJSONValue> TJSONValue::makeInteger(qint64 value)
@@ -49,9 +125,89 @@ std::unique_ptr<TJSONValue> TJSONValue::makeBool(bool value)
     return v;
 }
 
+std::string_view TJSONValue::shortText() const
+{
+    return m_shortSize == kLongText ? std::string_view() : std::string_view(m_short, m_shortSize);
+}
+
+QString TJSONValue::text() const
+{
+    if (m_shortSize == kLongText)
+        return static_cast<const TLongText*>(m_payload.get())->text;
+    return QString::fromLatin1(m_short, m_shortSize);
+}
+
+TJSONValue::TContainer* TJSONValue::container() const
+{
+    return isObject() || isArray() ? static_cast<TContainer*>(m_payload.get()) : nullptr;
+}
+
+const std::vector<TJSONPair>& TJSONValue::pairs() const
+{
+    static const std::vector<TJSONPair> none;
+    const TContainer* c = container();
+    return c ? c->pairs : none;
+}
+
+const TJSONItems& TJSONValue::items() const
+{
+    static const TJSONItems none;
+    const TContainer* c = container();
+    return c ? c->items : none;
+}
+
+TJSONValue* TJSONValue::item(size_t index) const
+{
+    return &container()->items[index];
+}
+
+const TJSONValue& TJSONItems::operator[](size_t index) const
+{
+    // The last block whose first index is not past `index`.
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+        [](size_t i, const TBlock& block) { return i < block.first; });
+    const TBlock& block = *(after - 1);
+    return block.values[index - block.first];
+}
+
+TJSONValue& TJSONItems::operator[](size_t index)
+{
+    return const_cast<TJSONValue&>(std::as_const(*this)[index]);
+}
+
+TJSONValue* TJSONItems::append(TJSONValue&& value)
+{
+    if (m_blocks.empty() || m_size == m_blocks.back().first + m_blocks.back().capacity) {
+        // Each new block as large as all before it, up to a megabyte: nothing is copied,
+        // and a large array has at most one block's worth of room to spare.
+        constexpr size_t kLargestBlock = size_t(1) << 16;
+        const size_t capacity = std::clamp<size_t>(m_size, 4, kLargestBlock);
+        m_blocks.push_back(TBlock { std::make_unique<TJSONValue[]>(capacity), m_size, capacity });
+    }
+    TBlock& block = m_blocks.back();
+    TJSONValue& slot = block.values[m_size - block.first];
+    slot = std::move(value);
+    ++m_size;
+    return &slot;
+}
+
+void TJSONItems::squeeze()
+{
+    if (m_blocks.empty())
+        return;
+    TBlock& block = m_blocks.back();
+    const size_t used = m_size - block.first;
+    if (used == block.capacity)
+        return;
+    auto values = std::make_unique<TJSONValue[]>(used);
+    std::move(block.values.get(), block.values.get() + used, values.get());
+    block.values = std::move(values);
+    block.capacity = used;
+}
+
 double TJSONValue::toDouble(bool* ok) const
 {
-    const QByteArray latin = m_text.toLatin1();
+    const QByteArray latin = text().toLatin1();
     const char* first = latin.constData();
     const char* last = first + latin.size();
     double result = 0;
@@ -74,7 +230,7 @@ double TJSONValue::toDouble(bool* ok) const
 
 std::optional<qint64> TJSONValue::toInt64() const
 {
-    const QByteArray latin = m_text.toLatin1();
+    const QByteArray latin = text().toLatin1();
     qint64 result = 0;
     const auto [end, ec] = std::from_chars(latin.constData(), latin.constData() + latin.size(), result);
     if (ec != std::errc() || end != latin.constData() + latin.size() || latin.isEmpty())
@@ -86,21 +242,26 @@ TJSONValue* TJSONValue::member(QStringView name) const
 {
     // A few members are found faster by looking than by hashing.
     constexpr size_t kLinearMembers = 8;
-    if (m_pairs.size() <= kLinearMembers) {
-        for (const TJSONPair& pair : m_pairs) {
+    TContainer* c = container();
+    if (!c)
+        return nullptr;
+    const std::vector<TJSONPair>& memberPairs = c->pairs;
+    std::unique_ptr<TContainer::TMemberIndex>& memberIndex = c->index;
+    if (memberPairs.size() <= kLinearMembers) {
+        for (const TJSONPair& pair : memberPairs) {
             if (pair.Name == name)
                 return pair.Value.get();
         }
         return nullptr;
     }
-    if (!m_index)
-        m_index = std::make_unique<TMemberIndex>();
-    for (; m_index->indexed < m_pairs.size(); ++m_index->indexed) {
-        const TJSONPair& pair = m_pairs[m_index->indexed];
-        if (!m_index->byName.contains(pair.Name))
-            m_index->byName.insert(pair.Name, pair.Value.get());
+    if (!memberIndex)
+        memberIndex = std::make_unique<TContainer::TMemberIndex>();
+    for (; memberIndex->indexed < memberPairs.size(); ++memberIndex->indexed) {
+        const TJSONPair& pair = memberPairs[memberIndex->indexed];
+        if (!memberIndex->byName.contains(pair.Name))
+            memberIndex->byName.insert(pair.Name, pair.Value.get());
     }
-    return m_index->byName.value(name.toString(), nullptr);
+    return memberIndex->byName.value(name.toString(), nullptr);
 }
 
 TJSONValue* TJSONValue::findPath(QStringView path) const
@@ -120,9 +281,9 @@ TJSONValue* TJSONValue::findPath(QStringView path) const
                 return nullptr;
             bool ok = false;
             const qulonglong index = path.mid(i + 1, close - i - 1).toULongLong(&ok);
-            if (!ok || index >= current->m_items.size())
+            if (!ok || index >= current->items().size())
                 return nullptr;
-            current = current->m_items[index].get();
+            current = current->item(index);
             i = close + 1;
             expectName = false;
             continue;
@@ -151,15 +312,24 @@ TJSONValue* TJSONValue::findPath(QStringView path) const
 TJSONValue* TJSONValue::addPair(QString name, std::unique_ptr<TJSONValue> value)
 {
     TJSONValue* result = value.get();
-    m_pairs.push_back(TJSONPair { std::move(name), std::move(value) });
+    container()->pairs.push_back(TJSONPair { std::move(name), std::move(value) });
     return result;
 }
 
 TJSONValue* TJSONValue::addItem(std::unique_ptr<TJSONValue> value)
 {
-    TJSONValue* result = value.get();
-    m_items.push_back(std::move(value));
-    return result;
+    return addItem(std::move(*value));
+}
+
+TJSONValue* TJSONValue::addItem(TJSONValue&& value)
+{
+    return container()->items.append(std::move(value));
+}
+
+void TJSONValue::squeezeItems()
+{
+    if (TContainer* c = container())
+        c->items.squeeze();
 }
 
 QString formatJSONFloat(double value)
@@ -206,6 +376,7 @@ QString formatJSONFloat(double value)
 namespace {
 
 // Builds the tree from the parser's events. Nesting past MaxJSONDepth stops the parse.
+// Values go straight into their container, texts from the parser's UTF-8 without a detour.
 class TreeBuilder
 {
 public:
@@ -213,54 +384,65 @@ public:
 
     std::unique_ptr<TJSONValue> root;
 
-    bool null() { return put(TJSONValue::makeNull()); }
-    bool boolean(bool value) { return put(TJSONValue::makeBool(value)); }
-    bool number_integer(json::number_integer_t value) { return put(TJSONValue::makeInteger(value)); }
-    bool number_unsigned(json::number_unsigned_t value) { return put(TJSONValue::makeUnsigned(value)); }
+    bool null() { return put(TJSONValue(TJSONKind::Null)); }
+    bool boolean(bool value) { return put(std::move(*TJSONValue::makeBool(value))); }
+    bool number_integer(json::number_integer_t value) { return number(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr); }
+    bool number_unsigned(json::number_unsigned_t value) { return number(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr); }
     bool number_float(json::number_float_t, const json::string_t& text)
     {
         // The parser writes the C locale's decimal point into its token; JSON's is ".".
-        QString t = QString::fromLatin1(text.data(), qsizetype(text.size()));
-        for (QChar& c : t) {
-            if (!c.isDigit() && c != u'-' && c != u'+' && c != u'e' && c != u'E')
-                c = u'.';
+        std::string t = text;
+        for (char& c : t) {
+            if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'e' && c != 'E')
+                c = '.';
         }
-        return put(TJSONValue::makeNumberText(std::move(t)));
+        return put(TJSONValue::fromUtf8(TJSONKind::Number, t.data(), t.size()));
     }
-    bool string(json::string_t& value)
-    {
-        return put(TJSONValue::makeString(QString::fromUtf8(value.data(), qsizetype(value.size()))));
-    }
+    bool string(json::string_t& value) { return put(TJSONValue::fromUtf8(TJSONKind::String, value.data(), value.size())); }
     bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) { return open(TJSONValue::makeObject()); }
+    bool start_object(std::size_t) { return open(TJSONValue(TJSONKind::Object)); }
     bool key(json::string_t& name)
     {
+        // Records repeat their member names: one shared copy of each, up to a bound so a
+        // document of distinct names does not keep a second set of them.
+        constexpr size_t kSharedNames = 4096;
+        const auto known = m_names.find(name);
+        if (known != m_names.end()) {
+            m_key = known->second;
+            return true;
+        }
         m_key = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (m_names.size() < kSharedNames)
+            m_names.emplace(name, m_key);
         return true;
     }
     bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(TJSONValue::makeArray()); }
+    bool start_array(std::size_t) { return open(TJSONValue(TJSONKind::Array)); }
     bool end_array() { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
-    bool put(std::unique_ptr<TJSONValue> value)
+    bool number(const char* end)
+    {
+        return put(TJSONValue::fromUtf8(TJSONKind::Number, m_digits, size_t(end - m_digits)));
+    }
+    bool put(TJSONValue&& value)
     {
         placed(std::move(value));
         return true;
     }
-    TJSONValue* placed(std::unique_ptr<TJSONValue> value)
+    TJSONValue* placed(TJSONValue&& value)
     {
         if (m_stack.empty()) {
-            root = std::move(value);
+            root = std::make_unique<TJSONValue>(std::move(value));
             return root.get();
         }
         TJSONValue* parent = m_stack.back();
         if (parent->isObject())
-            return parent->addPair(std::move(m_key), std::move(value));
+            return parent->addPair(std::move(m_key), std::make_unique<TJSONValue>(std::move(value)));
         return parent->addItem(std::move(value));
     }
-    bool open(std::unique_ptr<TJSONValue> value)
+    bool open(TJSONValue&& value)
     {
         if (m_stack.size() >= size_t(MaxJSONDepth))
             return false;
@@ -269,12 +451,16 @@ private:
     }
     bool close()
     {
+        // Its items are final now and nobody points into them yet.
+        m_stack.back()->squeezeItems();
         m_stack.pop_back();
         return true;
     }
 
     std::vector<TJSONValue*> m_stack;
     QString m_key;
+    std::unordered_map<std::string, QString> m_names;
+    char m_digits[24];
 };
 
 } // namespace

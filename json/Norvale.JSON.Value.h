@@ -7,11 +7,13 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Norvale {
@@ -23,6 +25,7 @@ inline constexpr qsizetype MaxJSONTextLength = qsizetype(256) * 1024 * 1024;
 enum class TJSONKind : std::uint8_t { Object, Array, String, Number, Bool, Null };
 
 class TJSONValue;
+class TJSONItems;
 
 struct TJSONPair
 {
@@ -30,17 +33,24 @@ struct TJSONPair
     std::unique_ptr<TJSONValue> Value;
 };
 
-// One value. Values are always held through std::unique_ptr, so the element layer may keep
-// plain pointers to them while their containers grow.
+// One value, 16 bytes: the kind, and a text of up to kShortText ASCII characters (most
+// numbers, short strings) in place; longer texts and the members of objects and arrays
+// live in a payload of their own. The items of an array are values held in place (see
+// TJSONItems), the members of an object through std::unique_ptr; either way a value does
+// not move while its container grows, so the element layer may keep plain pointers to it.
 class TJSONValue
 {
 public:
-    explicit TJSONValue(TJSONKind kind)
-        : m_kind(kind)
+    static constexpr int kShortText = 5;
+
+    TJSONValue()
+        : TJSONValue(TJSONKind::Null)
     {
     }
-    TJSONValue(const TJSONValue&) = delete;
-    TJSONValue& operator=(const TJSONValue&) = delete;
+    explicit TJSONValue(TJSONKind kind);
+    TJSONValue(TJSONValue&&) noexcept;
+    TJSONValue& operator=(TJSONValue&&) noexcept;
+    ~TJSONValue();
 
     static std::unique_ptr<TJSONValue> makeObject()
     {
@@ -57,6 +67,9 @@ public:
     static std::unique_ptr<TJSONValue> makeFloat(double value);
     static std::unique_ptr<TJSONValue> makeBool(bool value);
     static std::unique_ptr<TJSONValue> makeNull() { return std::make_unique<TJSONValue>(TJSONKind::Null); }
+    // A string or number from UTF-8 text, kept in place when it is short ASCII.
+    static TJSONValue fromUtf8(TJSONKind kind, const char* utf8, size_t size);
+    static TJSONValue fromText(TJSONKind kind, QString text);
 
     TJSONKind kind() const { return m_kind; }
     bool isObject() const { return m_kind == TJSONKind::Object; }
@@ -68,17 +81,19 @@ public:
     bool isNull() const { return m_kind == TJSONKind::Null; }
 
     // A string's text, or a number's JSON text.
-    const QString& text() const { return m_text; }
+    QString text() const;
     bool boolValue() const { return m_bool; }
     // A number as a double: out of range gives the infinity or zero, and ok false.
     double toDouble(bool* ok = nullptr) const;
     // A number as a 64-bit integer: only integer texts in range convert.
     std::optional<qint64> toInt64() const;
 
-    // Members are only added through addPair, which keeps the name index in step.
-    const std::vector<TJSONPair>& pairs() const { return m_pairs; }
-    std::vector<std::unique_ptr<TJSONValue>>& items() { return m_items; }
-    const std::vector<std::unique_ptr<TJSONValue>>& items() const { return m_items; }
+    // Members are only added through addPair, which keeps the name index in step; empty for
+    // anything but an object (pairs) or an array (items).
+    const std::vector<TJSONPair>& pairs() const;
+    const TJSONItems& items() const;
+    // An array's item; index below items().size().
+    TJSONValue* item(size_t index) const;
 
     // The first member of that name, or null. Large objects are searched through an index
     // built on the first look-up, so visiting every member by name stays linear.
@@ -88,22 +103,75 @@ public:
     TJSONValue* findPath(QStringView path) const;
 
     TJSONValue* addPair(QString name, std::unique_ptr<TJSONValue> value);
+    // The value moves into the array; the result is where it now lives.
     TJSONValue* addItem(std::unique_ptr<TJSONValue> value);
+    TJSONValue* addItem(TJSONValue&& value);
+    // Gives back the spare room of the array's newest block. Moves items, so only for the
+    // parser, before anyone keeps pointers into the array.
+    void squeezeItems();
 
 private:
+    struct TPayload;
+    struct TLongText;
+    struct TContainer;
+    TContainer* container() const;
+    // The Latin-1 bytes of a text kept in place, or null when it lives in the payload.
+    std::string_view shortText() const;
+
     TJSONKind m_kind;
     bool m_bool = false;
-    QString m_text;
-    std::vector<TJSONPair> m_pairs;
-    std::vector<std::unique_ptr<TJSONValue>> m_items;
-    // Name -> first member of that name, for the first `indexed` members; made only for
-    // large objects that are looked into, so a value stays small.
-    struct TMemberIndex
+    // Characters in m_short, or kLongText when the text is in the payload.
+    std::uint8_t m_shortSize = 0;
+    char m_short[kShortText] = {};
+    std::unique_ptr<TPayload> m_payload;
+};
+
+// The items of an array: blocks that never move once made, growing in size up to a fixed
+// largest one, so that growing copies nothing and an item's address stays valid.
+class TJSONItems
+{
+public:
+    class const_iterator
     {
-        QHash<QString, TJSONValue*> byName;
-        size_t indexed = 0;
+    public:
+        const_iterator(const TJSONItems* items, size_t index)
+            : m_items(items)
+            , m_index(index)
+        {
+        }
+        const TJSONValue& operator*() const { return (*m_items)[m_index]; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const TJSONItems* m_items;
+        size_t m_index;
     };
-    mutable std::unique_ptr<TMemberIndex> m_index;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const TJSONValue& operator[](size_t index) const;
+    TJSONValue& operator[](size_t index);
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_size); }
+
+    TJSONValue* append(TJSONValue&& value);
+    // The newest block cut down to the items in it (they move).
+    void squeeze();
+
+private:
+    struct TBlock
+    {
+        std::unique_ptr<TJSONValue[]> values;
+        size_t first = 0;
+        size_t capacity = 0;
+    };
+    std::vector<TBlock> m_blocks;
+    size_t m_size = 0;
 };
 
 // The text of a double as numbers are written: plain integer when integral, else the

@@ -73,7 +73,7 @@ void appendIndented(QString& out, const TJSONValue& value, int indentSize, int l
             out += u": ";
             appendIndented(out, *value.pairs()[i].Value, indentSize, level + 1);
         } else {
-            appendIndented(out, *value.items()[i], indentSize, level + 1);
+            appendIndented(out, value.items()[i], indentSize, level + 1);
         }
         if (i + 1 < count)
             out += u',';
@@ -109,7 +109,7 @@ void writeCompact(const TJSONValue& value, QString& out)
             if (!first)
                 out += u',';
             first = false;
-            writeCompact(*item, out);
+            writeCompact(item, out);
         }
         out += u']';
         break;

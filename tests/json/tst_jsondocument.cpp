@@ -196,6 +196,46 @@ private Q_SLOTS:
         QCOMPARE(
             doc.GetJSON(), QStringLiteral(R"({"a":1.50,"b":-0.0,"c":12345678901234567890123,"d":1E+2})"));
     }
+
+    // Short ASCII texts are kept inside the value, longer or non-ASCII ones outside it: both
+    // sides of that line read back and write out unchanged.
+    void textsAroundTheInPlaceLength_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("empty") << QStringLiteral(R"({"s":""})");
+        QTest::newRow("five") << QStringLiteral(R"({"s":"abcde"})");
+        QTest::newRow("six") << QStringLiteral(R"({"s":"abcdef"})");
+        QTest::newRow("short non-ASCII") << QStringLiteral("{\"s\":\"\u00E9\"}");
+        QTest::newRow("short number") << QStringLiteral(R"({"s":-12.5})");
+        QTest::newRow("long number") << QStringLiteral(R"({"s":-1.25E+300})");
+        QTest::newRow("integers in an array") << QStringLiteral(R"({"s":[0,-1,99999,-99999,9223372036854775807]})");
+    }
+
+    void textsAroundTheInPlaceLength()
+    {
+        QFETCH(QString, json);
+        TJSON doc(json);
+        QCOMPARE(NiceJSON(json, 0).remove(QStringLiteral("\r\n")).remove(u' '), QString(json).remove(u' '));
+        QCOMPARE(doc.GetJSON(), QString(json).replace(QStringLiteral("\u00E9"), QStringLiteral("\\u00E9")));
+    }
+
+    // An element handed out for an array's item still writes into that item after many more
+    // items are added.
+    void arrayItemsStayPutWhileTheArrayGrows()
+    {
+        TJSON doc;
+        TJSONArray* list = doc.AddArray(QStringLiteral("list"));
+        TJSONElement* first = list->Add();
+        first->AddInt(QStringLiteral("n"), 0);
+        for (int i = 1; i <= 300; ++i)
+            list->Add()->AddInt(QStringLiteral("n"), i);
+        first->AddString(QStringLiteral("s"), QStringLiteral("still here"));
+        TJSON copy(doc.GetJSON());
+        TJSONArray* read = copy.GetArray(QStringLiteral("list"));
+        QCOMPARE(read->Count(), 301);
+        QCOMPARE(read->GetItem(0)->GetString(QStringLiteral("s")), QStringLiteral("still here"));
+        QCOMPARE(read->GetItem(257)->GetInt(QStringLiteral("n")), 257);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJSONDocument)
