@@ -9,11 +9,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace Norvale {
 
 const Platform::TEncoding* DefaultEncoding = Platform::TEncoding::UTF8();
 
-std::unique_ptr<TJSONValue> ParseJSON(const QString& Text)
+namespace {
+
+// Takes the text by value and lets go of it before the parse: when the caller hands over
+// its only copy, the UTF-16 text is freed before the tree grows.
+std::unique_ptr<TJSONValue> parseDocument(QString Text)
 {
     if (Text.isEmpty() || Text.size() > MaxJSONTextLength)
         return nullptr;
@@ -22,7 +28,8 @@ std::unique_ptr<TJSONValue> ParseJSON(const QString& Text)
         ++i;
     if (i == Text.size() || (Text[i] != u'[' && Text[i] != u'{'))
         return nullptr;
-    std::unique_ptr<TJSONValue> value = parseJSONValue(Text.toUtf8());
+    const QByteArray utf8 = std::exchange(Text, QString()).toUtf8();
+    std::unique_ptr<TJSONValue> value = parseJSONValue(utf8);
     if (!value)
         return nullptr;
     if (value->isArray()) {
@@ -34,6 +41,13 @@ std::unique_ptr<TJSONValue> ParseJSON(const QString& Text)
     return value->isObject() ? std::move(value) : nullptr;
 }
 
+} // namespace
+
+std::unique_ptr<TJSONValue> ParseJSON(const QString& Text)
+{
+    return parseDocument(Text);
+}
+
 std::unique_ptr<TJSONValue> ParseJSON(Platform::TStream* S, const Platform::TEncoding* Encoding)
 {
     if (!S)
@@ -43,7 +57,7 @@ std::unique_ptr<TJSONValue> ParseJSON(Platform::TStream* S, const Platform::TEnc
     if (S->Size() > MaxJSONTextLength * 4)
         return nullptr;
     S->SetPosition(0);
-    return ParseJSON(encoding->GetString(S->ReadBytes(S->Size())));
+    return parseDocument(encoding->GetString(S->ReadBytes(S->Size())));
 }
 
 std::unique_ptr<TJSONValue> ParseJSON(const QByteArray& Data, const Platform::TEncoding* Encoding)
