@@ -119,6 +119,8 @@ TMainForm::TMainForm()
 
 TMainForm::~TMainForm()
 {
+    if (auto* desktop = Quorrel::DesktopIntegration::Of(*this))
+        desktop->detach();
     if (MainForm == this)
         MainForm = nullptr;
 }
