@@ -86,6 +86,8 @@ QString ExecuteSaveDialog(QWidget* parent, const QString& folder, const QString&
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The chosen name's extension decides the format: the dialog adds none of its own.
+    // Each filter's name already lists its extensions, so the dialog does not repeat them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(SavePictureFilters());
     return execute(dialog, folder, fileName);
 }

@@ -43,7 +43,11 @@ TOutcome RunWithProgress(QWidget* parent, DocumentJob* job)
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     progress.hide();
+    bool ended = false;
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        // After the job has ended there is nothing left to cancel.
+        if (ended)
+            return;
         if (watched)
             watched->cancel();
         progress.setLabelText(QStringLiteral("Cancelling..."));
@@ -54,6 +58,15 @@ TOutcome RunWithProgress(QWidget* parent, DocumentJob* job)
     showLater.setSingleShot(true);
     QObject::connect(&showLater, &QTimer::timeout, &progress, [&] { progress.show(); });
     showLater.start(kShowAfterMs);
+    // Gone before the outcome is delivered: a failure is told in a box of its own.
+    // reset() also stops the dialog's own show timer, which would otherwise bring it up over
+    // the box that tells the outcome, where Return would press its Cancel button.
+    QObject::connect(job, &DocumentJob::ending, &progress, [&] {
+        ended = true;
+        showLater.stop();
+        progress.reset();
+        progress.hide();
+    });
 
     loop.exec();
     return outcome;

@@ -3,16 +3,44 @@
 #include "Application.h"
 #include "BatchMain.h"
 #include "BatchOptions.h"
+#include "Korvex.IniFiles.h"
+#include "Korvex.Prompts.h"
 #include "Korvex.Startup.h"
 #include "Main.h"
 #include "PicturePaths.h"
+#include "RuntimeDir.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QtGlobal>
 
+#include <cstdio>
+#include <exception>
+#include <memory>
 #include <vector>
+
+namespace {
+
+void warn(const QString& text)
+{
+    Korvex::MsgDlg(text, Korvex::mtWarning, { Korvex::mbOK }, 0);
+}
+
+// A start-up that cannot go on says why in a message box (and on stderr) and ends cleanly.
+int failedStart(int argc, char** argv, const char* what)
+{
+    std::fprintf(stderr, "quorrel: %s\n", what);
+    std::unique_ptr<QApplication> own;
+    if (!QApplication::instance())
+        own = std::make_unique<QApplication>(argc, argv);
+    Korvex::MsgDlg(QStringLiteral("Quorrel cannot start: %1").arg(QString::fromUtf8(what)), Korvex::mtError,
+        { Korvex::mbOK }, 0);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,20 +74,29 @@ int main(int argc, char** argv)
     absoluteArgv.push_back(nullptr);
     char** args = absoluteArgv.data();
 
-    Korvex::startUnits(argc, args);
     // Placing windows per monitor and bringing a window forward need X11 (XWayland serves it too).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     int code = 0;
-    {
-        Platform::TApplication application(argc, args);
-        application.MainFormOnTaskBar = true;
-        // Task bars match the window to the menu entry by its name and show the program's icon.
-        QGuiApplication::setDesktopFileName(QStringLiteral("com.korvex.Quorrel"));
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.korvex.Quorrel.svg")));
-        application.CreateForm(MainForm);
-        code = application.Run();
+    try {
+        Korvex::startUnits(argc, args);
+        {
+            Platform::TApplication application(argc, args);
+            application.MainFormOnTaskBar = true;
+            // Task bars match the window to the menu entry by its name and show the program's icon.
+            QGuiApplication::setDesktopFileName(QStringLiteral("com.korvex.Quorrel"));
+            QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.korvex.Quorrel.svg")));
+            // The settings' and the runtime folder's problems are told once, before the window.
+            Korvex::TRegistryIniFile::SetProblemHandler(warn);
+            if (const QString problem = Platform::RuntimeDirProblem(); !problem.isEmpty())
+                warn(problem);
+            application.CreateForm(MainForm);
+            code = application.Run();
+            Korvex::TRegistryIniFile::SetProblemHandler(nullptr);
+        }
+        Korvex::stopUnits();
+    } catch (const std::exception& e) {
+        return failedStart(argc, args, e.what());
     }
-    Korvex::stopUnits();
     return code;
 }

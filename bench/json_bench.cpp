@@ -54,6 +54,25 @@ void BM_Norvale_Write(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * document().size());
 }
 
+// An object of N members visited by position (Count, GetChild) and looked up by name: linear
+// in N when members are found through an index.
+void BM_Norvale_ManyMembers(benchmark::State& state)
+{
+    QByteArray bytes = "{";
+    for (int i = 0; i < state.range(0); ++i)
+        bytes += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    bytes += '}';
+    for (auto _ : state) {
+        Norvale::TJSON doc(bytes, Platform::TEncoding::UTF8());
+        const int count = doc.Count();
+        QString text;
+        for (int i = 0; i < count; ++i)
+            doc.TryGetString(doc.GetChild(i)->Name(), text);
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_Nlohmann_Parse(benchmark::State& state)
 {
     const QByteArray& bytes = document();
@@ -78,6 +97,7 @@ void BM_Nlohmann_Dump(benchmark::State& state)
 
 BENCHMARK(BM_Norvale_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Norvale_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Norvale_ManyMembers)->RangeMultiplier(4)->Range(1 << 12, 1 << 17)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Dump)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -84,11 +84,23 @@ std::optional<qint64> TJSONValue::toInt64() const
 
 TJSONValue* TJSONValue::member(QStringView name) const
 {
-    for (const TJSONPair& pair : m_pairs) {
-        if (pair.Name == name)
-            return pair.Value.get();
+    // A few members are found faster by looking than by hashing.
+    constexpr size_t kLinearMembers = 8;
+    if (m_pairs.size() <= kLinearMembers) {
+        for (const TJSONPair& pair : m_pairs) {
+            if (pair.Name == name)
+                return pair.Value.get();
+        }
+        return nullptr;
     }
-    return nullptr;
+    if (!m_index)
+        m_index = std::make_unique<TMemberIndex>();
+    for (; m_index->indexed < m_pairs.size(); ++m_index->indexed) {
+        const TJSONPair& pair = m_pairs[m_index->indexed];
+        if (!m_index->byName.contains(pair.Name))
+            m_index->byName.insert(pair.Name, pair.Value.get());
+    }
+    return m_index->byName.value(name.toString(), nullptr);
 }
 
 TJSONValue* TJSONValue::findPath(QStringView path) const

@@ -5,6 +5,7 @@
 // indented by our own writers.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -74,12 +75,13 @@ public:
     // A number as a 64-bit integer: only integer texts in range convert.
     std::optional<qint64> toInt64() const;
 
-    std::vector<TJSONPair>& pairs() { return m_pairs; }
+    // Members are only added through addPair, which keeps the name index in step.
     const std::vector<TJSONPair>& pairs() const { return m_pairs; }
     std::vector<std::unique_ptr<TJSONValue>>& items() { return m_items; }
     const std::vector<std::unique_ptr<TJSONValue>>& items() const { return m_items; }
 
-    // The first member of that name, or null.
+    // The first member of that name, or null. Large objects are searched through an index
+    // built on the first look-up, so visiting every member by name stays linear.
     TJSONValue* member(QStringView name) const;
     // A member name, or a path of names and [index] steps separated by "." ("a.b[2].c").
     // A name that is a member itself wins over its reading as a path.
@@ -94,6 +96,14 @@ private:
     QString m_text;
     std::vector<TJSONPair> m_pairs;
     std::vector<std::unique_ptr<TJSONValue>> m_items;
+    // Name -> first member of that name, for the first `indexed` members; made only for
+    // large objects that are looked into, so a value stays small.
+    struct TMemberIndex
+    {
+        QHash<QString, TJSONValue*> byName;
+        size_t indexed = 0;
+    };
+    mutable std::unique_ptr<TMemberIndex> m_index;
 };
 
 // The text of a double as numbers are written: plain integer when integral, else the

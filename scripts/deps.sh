@@ -38,8 +38,20 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
+# As root apt-get runs itself (also where no sudo is installed); otherwise through sudo -n,
+# which fails with a message instead of waiting for a password nobody types.
 sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "deps.sh: missing packages and no sudo: run this script as root" >&2
+    exit 1
+  fi
+  if ! sudo -n true 2>/dev/null; then
+    echo "deps.sh: sudo needs a password here: run 'sudo $0 $*' once, or install: ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo -n)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

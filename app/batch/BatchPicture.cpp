@@ -66,11 +66,13 @@ PictureOutcome StretchPicture(
     const QFileInfo source(picture);
     if (const QString reason = unreadableReason(source); !reason.isEmpty())
         return failure(reason);
-    QFile file(picture);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("cannot open it: %1").arg(file.errorString()));
-    Platform::TDecoded decoded = decode(file);
-    file.close();
+    // Checked again on the opened descriptor: a file swapped for a pipe since is refused.
+    QString refusal;
+    const std::unique_ptr<QFile> file = Platform::OpenPictureFile(picture, refusal);
+    if (!file)
+        return failure(QStringLiteral("cannot open it: %1").arg(refusal));
+    Platform::TDecoded decoded = decode(*file);
+    file->close();
     if (decoded.image.isNull())
         return failure(QStringLiteral("cannot read it: %1").arg(decoded.error));
 

@@ -53,6 +53,7 @@ void DocumentJob::takeResult()
     // before Cancel was seen did write it, and says so.
     if (m_kind == Kind::Load && m_cancelled)
         m_outcome = TOutcome::cancelled();
+    Q_EMIT ending();
     if (m_deliver)
         m_deliver(m_outcome);
     Q_EMIT finished(m_outcome);

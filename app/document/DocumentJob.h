@@ -48,6 +48,9 @@ public:
     void waitForFinished();
 
 Q_SIGNALS:
+    // The work has ended; its outcome is about to be delivered (which may tell the user of a
+    // failure), so whatever shows the work in progress goes now.
+    void ending();
     void finished(const Quorrel::TOutcome& outcome);
 
 private:

@@ -75,10 +75,11 @@ TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cance
         if (cancelled)
             return TOutcome::cancelled();
         const FileStamp before = stampOf(fileName);
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return TOutcome::failed(file.errorString());
-        Platform::TDecoded decoded = Platform::DecodePicture(&file, hint ? hint->fileType : 0);
+        // Checked again on the opened descriptor: a file swapped for a pipe since is refused.
+        const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, error);
+        if (!file)
+            return TOutcome::failed(error);
+        Platform::TDecoded decoded = Platform::DecodePicture(file.get(), hint ? hint->fileType : 0);
         if (!decoded.image.isNull()) {
             out.image = std::move(decoded.image);
             out.fileType = decoded.fileType;

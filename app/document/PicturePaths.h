@@ -17,8 +17,9 @@ QString AbsolutePicturePath(const QString& path);
 namespace Quorrel {
 
 // The program's arguments (argv[0] first) with the picture they name, the first positional
-// argument, made absolute against baseFolder. Switches ("-…") and the rest stay as they are,
-// so that a second start forwards a name the first instance can open from its own folder.
+// argument (or the one after "--"), made absolute against baseFolder. Switches ("-…") and the
+// rest stay as they are, so that a second start forwards a name the first instance can open
+// from its own folder.
 QStringList WithAbsolutePicture(const QStringList& arguments, const QString& baseFolder);
 
 } // namespace Quorrel

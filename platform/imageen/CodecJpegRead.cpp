@@ -29,6 +29,7 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool refused;
+    bool damaged; // the data ended or broke off before the picture did
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -61,9 +62,14 @@ struct Session
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (a damaged entropy segment, a missing end) are not printed: the picture decodes
-// as far as it goes, as Qt's reader lets it.
-void silentMessage(j_common_ptr /*cinfo*/, int /*level*/) { }
+// Warnings are not printed. A marker met while the entropy data still needed bits means the
+// data was cut short or broken off: a sequential picture would come out grey from there on,
+// so it is refused rather than passed off as read.
+void noteWarning(j_common_ptr cinfo, int level)
+{
+    if (level == -1 && cinfo->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->damaged = true;
+}
 
 // Called during every scan: a file with more scans than any encoder writes is refused before
 // the decoder walks the whole picture that many times.
@@ -88,8 +94,8 @@ boolean fillInput(j_decompress_ptr cinfo)
     auto* source = reinterpret_cast<DeviceSource*>(cinfo->src);
     qint64 got = source->device->read(reinterpret_cast<char*>(source->buffer), qint64(kSourceBuffer));
     if (got <= 0) {
-        // A file that ends early gets an end marker, so that what arrived is shown.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
+        // An end marker is supplied, so that a file missing only that marker reads; a file cut
+        // short in its data shows up as a marker met too early (see noteWarning).
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         got = 2;
@@ -169,7 +175,7 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     }
     cinfo->err = jpeg_std_error(&session->error.pub);
     session->error.pub.error_exit = errorExit;
-    session->error.pub.emit_message = silentMessage;
+    session->error.pub.emit_message = noteWarning;
     jpeg_create_decompress(cinfo);
     // The coefficient buffers of a progressive picture count against the same budget.
     cinfo->mem->max_memory_to_use = long(DecodeBudget());
@@ -223,6 +229,11 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
         jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
     }
     jpeg_finish_decompress(cinfo);
+    // A progressive picture cut short still has every row from its earlier scans, only coarser.
+    if (session->error.damaged && !cinfo->progressive_mode) {
+        error = QStringLiteral("The JPEG data is cut short or damaged");
+        return TReadOutcome::Refused;
+    }
     if (cinfo->saw_JFIF_marker && cinfo->density_unit == 1) {
         session->image.setDotsPerMeterX(qRound(cinfo->X_density / 0.0254));
         session->image.setDotsPerMeterY(qRound(cinfo->Y_density / 0.0254));

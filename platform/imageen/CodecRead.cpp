@@ -18,13 +18,21 @@
 #include "JpegQuality.h"
 #include "Orientation.h"
 
+#include "CodecSvgRead.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -51,7 +59,53 @@ bool FitsDecodeBudget(QSize size, QString& error)
     return false;
 }
 
+qint64 MaxPictureFileSize()
+{
+    return DecodeBudget();
+}
+
 namespace {
+
+QString tooLarge()
+{
+    return QStringLiteral("The file is larger than the %1 MiB a picture may take")
+        .arg(MaxPictureFileSize() / (1024 * 1024));
+}
+
+QString kindOfEntry(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("is a named pipe (FIFO)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("is a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("is a socket");
+    return QStringLiteral("is not a regular file");
+}
+
+// A pipe or socket read in pieces, so that an endless one stops at the size limit; a writer
+// that pauses for a second is taken as done.
+bool readSequential(QIODevice* device, QByteArray& bytes, QString& error)
+{
+    constexpr qint64 kPiece = 1024 * 1024;
+    constexpr int kWaitForMoreMs = 1000;
+    const qint64 limit = MaxPictureFileSize();
+    bytes.clear();
+    while (true) {
+        const QByteArray piece = device->read(std::min(kPiece, limit + 1 - bytes.size()));
+        if (piece.isEmpty() && !device->waitForReadyRead(kWaitForMoreMs))
+            break;
+        bytes += piece;
+        if (bytes.size() > limit) {
+            bytes.clear();
+            error = tooLarge();
+            return false;
+        }
+    }
+    return true;
+}
 
 // The file's bytes from start on, without copying where the device allows: a buffer's own
 // data, or a file mapped into memory (unmapped when this goes).
@@ -65,18 +119,26 @@ public:
             return;
         }
         m_file = qobject_cast<QFile*>(device);
-        if (m_file && m_file->size() > start) {
+        if (m_file && !m_file->isSequential() && m_file->size() - start > MaxPictureFileSize()) {
+            m_error = tooLarge();
+            return;
+        }
+        if (m_file && !m_file->isSequential() && m_file->size() > start) {
             m_map = m_file->map(start, m_file->size() - start);
             if (m_map) {
                 m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(m_file->size() - start));
                 return;
             }
         }
-        device->seek(start);
         // None of the formats is much larger than the picture it holds, so the budget bounds
-        // the file too.
-        if (!device->isSequential() && device->size() - start > DecodeBudget())
-            m_error = QStringLiteral("The file is larger than the %1 MiB a picture may take").arg(DecodeBudget() / (qint64(1024) * 1024));
+        // the file too (MaxPictureFileSize).
+        if (device->isSequential()) {
+            readSequential(device, m_bytes, m_error);
+            return;
+        }
+        device->seek(start);
+        if (device->size() - start > MaxPictureFileSize())
+            m_error = tooLarge();
         else
             m_bytes = device->readAll();
     }
@@ -98,25 +160,46 @@ private:
     uchar* m_map = nullptr;
 };
 
-QImage decodeWithQt(const QByteArray& bytes, const QByteArray& qtName, QString& error)
+// What Qt's reader made of the content: a picture, a failed decode, or content it does not
+// take at all (no reader for the format, or a variant its reader does not handle).
+enum class TQtOutcome { Read, Failed, NotTaken };
+
+TQtOutcome decodeWithQt(const QByteArray& bytes, const QByteArray& qtName, QImage& image, QString& error)
 {
     QBuffer device;
-    device.setData(bytes);
+    // SVG is drawn from the file alone: its external references and entities are taken out
+    // before the renderer sees it.
+    if (qtName == "svg") {
+        const QByteArray safe = SelfContainedSvg(bytes, error);
+        if (safe.isEmpty())
+            return TQtOutcome::Failed;
+        device.setData(safe);
+    } else {
+        device.setData(bytes);
+    }
     device.open(QIODevice::ReadOnly);
     // Icon files hold several sizes: the largest is the picture.
-    if (qtName == "ico" || qtName == "cur" || qtName == "icns")
-        return LargestIcon(&device, 0, qtName, error);
+    if (qtName == "ico" || qtName == "cur" || qtName == "icns") {
+        image = LargestIcon(&device, 0, qtName, error);
+        return image.isNull() ? TQtOutcome::Failed : TQtOutcome::Read;
+    }
     QImageReader reader(&device, qtName);
     // Orientation is applied once for every format after decoding (DecodePicture).
     reader.setAutoTransform(false);
+    if (!reader.canRead()) {
+        error = reader.errorString();
+        return TQtOutcome::NotTaken;
+    }
     // The header's claim is checked before any pixel memory is taken: not every Qt decoder
     // applies the allocation limit itself, and a few bytes can claim gigabytes.
     if (!FitsDecodeBudget(reader.size(), error))
-        return {};
-    QImage image = reader.read();
-    if (image.isNull())
+        return TQtOutcome::Failed;
+    image = reader.read();
+    if (image.isNull()) {
         error = reader.errorString();
-    return image;
+        return TQtOutcome::Failed;
+    }
+    return TQtOutcome::Read;
 }
 
 // The readers of our own and of the formats' own libraries; they fill info themselves.
@@ -162,14 +245,16 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInf
     QImage image;
     if (decodeFast(format.fileType, bytes, error, image))
         return image;
+    // A decode error of Qt's reader is final: a second reader would only spend the time again.
+    bool secondReader = true;
     if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
         image = TiffPlanarDecode(bytes, error);
     else if (format.reader == TCodecLibrary::Qt)
-        image = decodeWithQt(bytes, format.qtName, error);
+        secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
     else if (format.reader == TCodecLibrary::Own)
         image = decodeOwn(format.fileType, bytes, info, error);
-    // ImageMagick also takes the variants the format's first reader refuses.
-    if (image.isNull() && !format.magickName.isEmpty() && format.reader != TCodecLibrary::None) {
+    // ImageMagick also takes the variants the format's first reader does not take at all.
+    if (image.isNull() && secondReader && !format.magickName.isEmpty() && format.reader != TCodecLibrary::None) {
         QString magickError;
         image = MagickDecode(bytes, format.magickName, magickError);
         if (error.isEmpty())
@@ -260,6 +345,41 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     result.info = {};
     device->seek(start);
     return result;
+}
+
+std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error)
+{
+    const QString shown = QFileInfo(fileName).absoluteFilePath();
+    const QByteArray name = QFile::encodeName(fileName);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the checks below then refuse it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd == -1) {
+        error = QStringLiteral("Cannot open \"%1\". %2").arg(shown, qt_error_string(errno));
+        return nullptr;
+    }
+    auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info = {};
+    if (::fstat(fd, &info) == -1) {
+        error = QStringLiteral("Cannot examine \"%1\". %2").arg(shown, qt_error_string(errno));
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = QStringLiteral("\"%1\" %2, not a picture file").arg(shown, kindOfEntry(info.st_mode));
+        return nullptr;
+    }
+    if (info.st_size > MaxPictureFileSize()) {
+        error = QStringLiteral("\"%1\": %2").arg(shown, tooLarge());
+        return nullptr;
+    }
+    // A regular file never blocks; reads go back to the usual mode.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        error = QStringLiteral("Cannot open \"%1\". %2").arg(shown, file->errorString());
+        return nullptr;
+    }
+    closeFd.dismiss();
+    return file;
 }
 
 } // namespace Platform

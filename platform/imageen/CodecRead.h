@@ -4,8 +4,11 @@
 
 #include "PictureInfo.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
+
+#include <memory>
 
 class QIODevice;
 
@@ -20,8 +23,20 @@ struct TDecoded
 };
 
 // Reads a picture from the device's current position. hintType (0: none) is tried first;
-// when it is missing or its decoder fails, the format is detected from the content and that
-// decoder is tried. Qt's readers go first, ImageMagick where Qt lacks the format or fails.
+// when it is missing or the content is of another format, the format is detected from the
+// content and that decoder is tried. A format's own reader decides: ImageMagick reads what Qt
+// lacks and the variants Qt's reader does not take at all, never a picture Qt's reader
+// failed to decode. A sequential device is read up to MaxPictureFileSize() only.
 TDecoded DecodePicture(QIODevice* device, int hintType);
+
+// The largest picture file that is read: the decode budget, since no format holds a picture
+// in much more than its decoded size.
+qint64 MaxPictureFileSize();
+
+// Opens fileName for reading as a picture: only a regular file (also through links) that is
+// not larger than MaxPictureFileSize(). The file is opened without blocking and checked on the
+// opened descriptor, so a FIFO or device is never read from and a swap between the check and
+// the read cannot slip through. Null and the reason, naming the file, in error otherwise.
+std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error);
 
 } // namespace Platform

@@ -91,17 +91,18 @@ void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
     RaiseDecoderAllocationLimit();
     if (!m_bitmap && !m_platformBitmap)
         throw Exception(QStringLiteral("No bitmap attached"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
+    QString refusal;
+    const std::unique_ptr<QFile> file = OpenPictureFile(fileName, refusal);
+    if (!file)
+        throw EFOpenError(refusal);
     if (fileType == ioUnknown) {
         const TCodecFormat* byName = CodecOfExtension(ExtensionOf(fileName));
         fileType = byName ? byName->fileType : ioUnknown;
     }
-    const TDecoded decoded = decodeOrFail(&file, fileType);
+    const TDecoded decoded = decodeOrFail(file.get(), fileType);
     if (decoded.image.isNull())
-        throw Exception(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, decoded.error));
+        throw Exception(
+            QStringLiteral("Cannot read \"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), decoded.error));
     m_lastFileType = decoded.fileType;
     deliver(decoded.image, QFileInfo(fileName).absoluteFilePath(), decoded.info);
 }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "ResamplePasses.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QUORREL_SCALAR_ONLY)
 #include <immintrin.h>
 #define QUORREL_X86_MADD 1
 #endif

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ struct CachedFolder
 {
     std::mutex lock;
     QString path; // empty until computed or set
+    QString problem; // why the rule's folder was not used
 };
 
 CachedFolder& cache()
@@ -94,20 +96,85 @@ void EnsurePrivateDir(const QString& path)
     EnsurePrivateDir(path, quint32(::geteuid()));
 }
 
-QString ComputeRuntimeDir()
+namespace {
+
+// XDG_RUNTIME_DIR must be the user's own and closed to others: in a folder others may write
+// without the sticky bit, they could rename our folder away while we run.
+void checkParent(const QString& parent, quint32 uid)
 {
-    const QString folder = RuntimeDirCandidate(qEnvironmentVariable("XDG_RUNTIME_DIR"), quint32(::geteuid()));
-    EnsurePrivateDir(folder);
-    return folder;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(parent).constData(), &info) == -1)
+        failed(QStringLiteral("examine the folder holding"), parent, errno);
+    if (info.st_uid != uid)
+        throw EOSError(QStringLiteral("The runtime folder \"%1\" (XDG_RUNTIME_DIR) belongs to user %2, not to user %3")
+                           .arg(parent)
+                           .arg(info.st_uid)
+                           .arg(uid),
+            EPERM);
+    if ((info.st_mode & 022) != 0 && (info.st_mode & S_ISVTX) == 0)
+        throw EOSError(QStringLiteral("The runtime folder \"%1\" (XDG_RUNTIME_DIR) can be changed by other users (mode %2)")
+                           .arg(parent)
+                           .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')),
+            EPERM);
+}
+
+// A fresh folder only this process knows: nobody can have prepared it.
+QString freshPrivateDir(quint32 uid)
+{
+    const QString tmp = qEnvironmentVariable("TMPDIR");
+    const QString base = !tmp.isEmpty() && QDir::isAbsolutePath(tmp) ? QDir::cleanPath(tmp) : QStringLiteral("/tmp");
+    QByteArray pattern = QFile::encodeName(QStringLiteral("%1/korvex-%2-XXXXXX").arg(base).arg(uid));
+    if (!::mkdtemp(pattern.data()))
+        failed(QStringLiteral("create"), QFile::decodeName(pattern), errno);
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+QString ComputeRuntimeDir(QString* problem)
+{
+    const quint32 uid = quint32(::geteuid());
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = RuntimeDirCandidate(xdg, uid);
+    try {
+        if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+            checkParent(QDir::cleanPath(xdg), uid);
+        EnsurePrivateDir(folder);
+        return folder;
+    } catch (const EOSError& refused) {
+        QString fresh;
+        try {
+            fresh = freshPrivateDir(uid);
+        } catch (const EOSError& alsoFailed) {
+            throw EOSError(refused.Message() + QStringLiteral(". ") + alsoFailed.Message(), alsoFailed.ErrorCode());
+        }
+        if (problem)
+            *problem = QStringLiteral("%1. This run uses the new private folder \"%2\" instead and cannot find "
+                                      "other running instances of the program.")
+                           .arg(refused.Message(), fresh);
+        return fresh;
+    }
 }
 
 QString RuntimeDir()
 {
     CachedFolder& c = cache();
     const std::lock_guard guard(c.lock);
-    if (c.path.isEmpty())
-        c.path = ComputeRuntimeDir();
+    if (c.path.isEmpty()) {
+        c.path = ComputeRuntimeDir(&c.problem);
+        // A fresh folder serves this run alone: it goes when the program ends.
+        if (!c.problem.isEmpty())
+            std::atexit([] { QDir(cache().path).removeRecursively(); });
+    }
     return c.path;
+}
+
+QString RuntimeDirProblem()
+{
+    RuntimeDir();
+    CachedFolder& c = cache();
+    const std::lock_guard guard(c.lock);
+    return c.problem;
 }
 
 void SetRuntimeDir(const QString& path)
@@ -118,6 +185,7 @@ void SetRuntimeDir(const QString& path)
     CachedFolder& c = cache();
     const std::lock_guard guard(c.lock);
     c.path = QDir::cleanPath(path);
+    c.problem.clear();
 }
 
 } // namespace Platform

@@ -3,8 +3,10 @@
 // as a job, and every way a file command could lose the user's picture or work.
 #include "BandDocument.h"
 #include "JpegQuality.h"
+#include "Korvex.CommandLine.h"
 #include "PicturePaths.h"
 #include "SaveProposal.h"
+#include "System.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -115,6 +117,27 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, expected);
         QCOMPARE(Quorrel::AbsolutePicturePath(given, base), expected);
+    }
+
+    // The picture a start names reaches the window (the first positional parameter of the
+    // command-line grammar) as one absolute path, however its name begins.
+    void startPicture_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("bare name") << QStringList { "quorrel", "Shot.png" } << "/home/u/Shot.png";
+        QTest::newRow("after a switch") << QStringList { "quorrel", "--DEBUG", "a b.png" } << "/home/u/a b.png";
+        QTest::newRow("after --") << QStringList { "quorrel", "--", "Shot.png" } << "/home/u/Shot.png";
+        QTest::newRow("dash name after --") << QStringList { "quorrel", "--", "-x.png" } << "/home/u/-x.png";
+        QTest::newRow("-- alone") << QStringList { "quorrel", "--" } << "";
+    }
+    void startPicture()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, picture);
+        const QStringList absolute = Quorrel::WithAbsolutePicture(arguments, QStringLiteral("/home/u"));
+        const Korvex::TCommandLineParser grammar(Platform::CommandLineText(absolute.mid(1)));
+        QCOMPARE(grammar.ParamStr(1), picture);
     }
 
     // Save and Exit's Yes propose the same file, and it is never the opened picture.

@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorSpace>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -176,6 +178,25 @@ private Q_SLOTS:
             QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String(mask)));
     }
 
+    // The type list shows each format's name with its extensions once, as the filter names them.
+    void saveTypeListShowsEachMaskOnce()
+    {
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        QStringList shown;
+        answerDialog<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                    for (int i = 0; i < types->count(); ++i)
+                        shown << types->itemText(i);
+                dialog->reject();
+            },
+            [&] { form->SaveAsItem->trigger(); });
+        QCOMPARE(shown.size(), Quorrel::SavePictureFilters().size());
+        QCOMPARE(shown.first(), QStringLiteral("Portable Network Graphics (*.png)"));
+        QCOMPARE(shown.at(1), QStringLiteral("JPEG Image (*.jpeg;*.jpg)"));
+    }
+
     // Exit, closing the window and opening another picture all ask; Yes saves as Ctrl+S does
     // (next to the picture, never over it), No goes on, and Cancel, Escape and the box's close
     // button keep the window and the work.
@@ -309,20 +330,25 @@ private Q_SLOTS:
     void unreadablePictureIsToldAndKeepsTheWork_data()
     {
         QTest::addColumn<bool>("secondStart");
-        QTest::newRow("open") << false;
-        QTest::newRow("second start") << true;
+        QTest::addColumn<bool>("justWritten");
+        QTest::newRow("open") << false << false;
+        QTest::newRow("second start") << true << false;
+        // Read again and again as a file still being written: the progress shows, and has gone
+        // by the time the error is told.
+        QTest::newRow("open, just written") << false << true;
     }
     void unreadablePictureIsToldAndKeepsTheWork()
     {
         QFETCH(bool, secondStart);
+        QFETCH(bool, justWritten);
         const QString broken = m_dir.filePath(QStringLiteral("Broken.png"));
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\x89PNG\r\n\x1a\n this is not a picture");
         file.close();
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(justWritten ? 0 : -3600),
+            QFileDevice::FileModificationTime));
         file.close();
         FormPtr form = createForm(m_picture);
         edit(*form);
@@ -330,11 +356,14 @@ private Q_SLOTS:
         const QString caption = form->windowTitle();
         QStringList told;
         bool chosen = false;
+        bool progressBesideBox = false;
         QTimer answers;
         answers.setInterval(20);
         connect(&answers, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 told << box->text();
+                if (const auto* progress = form->findChild<QProgressDialog*>(QStringLiteral("JobProgress")))
+                    progressBesideBox = progressBesideBox || progress->isVisible();
                 // The question is answered No; the error is acknowledged.
                 for (QAbstractButton* button : box->buttons())
                     if (button->text().remove(QLatin1Char('&')) == QLatin1String("No")
@@ -361,6 +390,7 @@ private Q_SLOTS:
         answers.stop();
         QCOMPARE(told.first(), QStringLiteral("Save your edits?"));
         QVERIFY2(told.last().contains(broken), qPrintable(told.last()));
+        QVERIFY(!progressBesideBox);
         QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
         QCOMPARE(form->Final->IEBitmap().Image(), result);
         QCOMPARE(form->SaveName(), m_picture);

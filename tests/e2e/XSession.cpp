@@ -2,8 +2,6 @@
 #include "XSession.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <functional>
@@ -43,33 +41,27 @@ XSession::~XSession()
 
 bool XSession::start(QSize screen)
 {
-    // A display number nobody uses: no socket and no lock file.
-    int number = 0;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int candidate = 100 + int(QRandomGenerator::global()->bounded(800));
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(candidate))
-            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(candidate))) {
-            number = candidate;
-            break;
-        }
-    }
-    if (number == 0) {
-        m_error = QStringLiteral("no free X display number");
-        return false;
-    }
-    m_display = QStringLiteral(":%1").arg(number);
-
+    // Xvfb picks a free display itself and writes its number to our pipe once it accepts
+    // clients (-displayfd), so two runs on one machine never take the same display.
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->start(QStringLiteral("Xvfb"),
-        { m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
             QStringLiteral("tcp") });
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    if (!m_server->waitForStarted(5000) || !waitFor([&] { return QFileInfo::exists(socket); }, 10000)) {
-        m_error = QStringLiteral("Xvfb did not start on %1").arg(m_display);
+    QByteArray announced;
+    QDeadlineTimer deadline(15000);
+    if (m_server->waitForStarted(5000)) {
+        while (!announced.contains('\n') && m_server->waitForReadyRead(int(deadline.remainingTime())))
+            announced += m_server->readAllStandardOutput();
+    }
+    bool numbered = false;
+    const int number = announced.trimmed().toInt(&numbered);
+    if (!numbered) {
+        m_error = QStringLiteral("Xvfb did not announce a display");
         return false;
     }
+    m_display = QStringLiteral(":%1").arg(number);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_display);

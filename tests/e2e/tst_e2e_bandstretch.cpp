@@ -34,7 +34,10 @@ Layout layoutFor(QSize client)
     form->setAttribute(Qt::WA_DontShowOnScreen);
     form->show();
     form->resize(client);
-    QTest::qWait(100);
+    // The layout follows the resize through posted events.
+    if (!QTest::qWaitFor(
+            [&] { return form->size() == client && form->Final->geometry().right() > client.width() / 2; }, 5000))
+        qWarning("the layout did not follow the resize to %dx%d", client.width(), client.height());
     auto centre = [&](QWidget* w) { return w->mapTo(form.get(), w->rect().center()); };
     auto area = [&](QWidget* w) { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); };
     return { centre(form->Taller), centre(form->Shorter), centre(form->Up), centre(form->Down),
@@ -81,13 +84,17 @@ class TestBandStretchEndToEnd : public QObject
     {
         return QTest::qWaitFor([&] { return grab(m_layout.final) != before; }, 5000);
     }
-    // The whole window as it looks now, written beside the test for a failure report.
-    QString shot(const char* name) const
+    // Passes ok on; on a failure the whole window as it looks now is kept in the test's own
+    // folder (which then stays) and named in the failure's message.
+    bool shotUnless(bool ok, const char* name, QString& report)
     {
-        const QString path
-            = QDir::current().absoluteFilePath(QStringLiteral("e2e-%1.png").arg(QLatin1String(name)));
+        if (ok)
+            return true;
+        m_home.setAutoRemove(false);
+        const QString path = m_home.filePath(QStringLiteral("e2e-%1.png").arg(QLatin1String(name)));
         grab(QRect(QPoint(0, 0), m_geometry.size())).save(path);
-        return QStringLiteral("see %1").arg(path);
+        report = QStringLiteral("see %1").arg(path);
+        return false;
     }
 
 private Q_SLOTS:
@@ -113,7 +120,8 @@ private Q_SLOTS:
         QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
         QVERIFY(QTest::qWaitFor([&] { return g_session->windowGeometry(m_window).width() > 0; }, 5000));
         g_session->xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window });
-        QTest::qWait(500);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return g_session->xdotool({ QStringLiteral("getactivewindow") }) == m_window; }, 5000));
         m_geometry = g_session->windowGeometry(m_window);
         QVERIFY(m_geometry.width() >= 727);
         m_layout = layoutFor(m_geometry.size());
@@ -142,14 +150,15 @@ private Q_SLOTS:
         }
         g_session->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 
-        QVERIFY2(
-            QTest::qWaitFor([&] { return !setting(QStringLiteral("CONFIG/Selection")).isEmpty(); }, 5000),
-            qPrintable(shot("drag")));
+        QString report;
+        QVERIFY2(shotUnless(QTest::qWaitFor([&] { return !setting(QStringLiteral("CONFIG/Selection")).isEmpty(); }, 5000),
+                     "drag", report),
+            qPrintable(report));
         // The band spans the whole width of the 960-pixel picture.
         const QString band = setting(QStringLiteral("CONFIG/Selection"));
         QVERIFY2(QRegularExpression(QStringLiteral("^\\(0,\\d+\\) 960x\\d+$")).match(band).hasMatch(),
             qPrintable(band));
-        QVERIFY2(finalChangedFrom(before), qPrintable(shot("drag")));
+        QVERIFY2(shotUnless(finalChangedFrom(before), "drag", report), qPrintable(report));
     }
 
     void buttonsChangeThePreview_data()
@@ -177,7 +186,8 @@ private Q_SLOTS:
                                                             : m_layout.down;
         const QImage before = grab(m_layout.final);
         click(at, modifier);
-        QVERIFY2(finalChangedFrom(before), qPrintable(shot(QTest::currentDataTag())));
+        QString report;
+        QVERIFY2(shotUnless(finalChangedFrom(before), QTest::currentDataTag(), report), qPrintable(report));
     }
 
     void scaleBoxChangesThePreview()
@@ -186,7 +196,8 @@ private Q_SLOTS:
         click(m_layout.scale);
         g_session->xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"),
             QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up") });
-        QVERIFY2(finalChangedFrom(before), qPrintable(shot("scale")));
+        QString report;
+        QVERIFY2(shotUnless(finalChangedFrom(before), "scale", report), qPrintable(report));
     }
 
     void ctrlSSavesTheJoinNextToThePicture()

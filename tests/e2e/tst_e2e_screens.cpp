@@ -3,11 +3,16 @@
 // screens file: 1920 x 1080 at density 96 and 1280 x 1024 at density 192): what it stored is
 // put back, and stored again unchanged when it is asked to end.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 class TestScreensEndToEnd : public QObject
 {
@@ -25,6 +30,21 @@ class TestScreensEndToEnd : public QObject
                 {"name": "Right", "x": 1920, "y": 0, "width": 640, "height": 512, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}
             ] })");
         return path;
+    }
+
+    // Sends the empty message (0, no payload) and waits for the window's answer.
+    static bool answers(const QString& socketPath)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (!socket.waitForConnected(1000))
+            return false;
+        socket.write(QByteArray(16, '\0'));
+        while (socket.bytesAvailable() < 4) {
+            if (!socket.waitForReadyRead(2000))
+                return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -53,9 +73,20 @@ private Q_SLOTS:
             QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screensFile());
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QDateTime started = QDateTime::currentDateTime();
         program.start(QStringLiteral(QUORREL_EXE), { QStringLiteral(QUORREL_SAMPLE) });
         QVERIFY(program.waitForStarted(5000));
-        QTest::qWait(1500);
+        // Up once its main window answers a message on the socket it made in the runtime folder
+        // after the start: then its event loop runs and SIGTERM closes it the normal way.
+        const QDir windows(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/korvex/wnd"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QFileInfoList sockets = windows.entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+                return std::any_of(sockets.begin(), sockets.end(), [&](const QFileInfo& socket) {
+                    return socket.lastModified() >= started && answers(socket.filePath());
+                });
+            },
+            20000));
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -34,7 +34,9 @@ class TestWindowPosEndToEnd : public QObject
                                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                        QString::number(program.processId()) })
                                    .section(QLatin1Char('\n'), 0, 0);
-        QTest::qWait(300);
+        // Placed by the window manager once it has a size on the screen.
+        if (window.isEmpty() || !QTest::qWaitFor([&] { return g_session->windowGeometry(window).width() > 0; }, 5000))
+            return {};
         return window;
     }
     static bool quit(QProcess& program, const QString& window)

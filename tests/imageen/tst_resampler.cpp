@@ -217,6 +217,13 @@ int paintedDifference(const QImage& a, const QImage& b)
 
 } // namespace
 
+// The row loops of the build without vector code (tests/imageen/CMakeLists.txt).
+namespace ScalarPlatform {
+void VerticalRow(const uint8_t* const* rows, const int16_t* weights, int taps, uint8_t* out, size_t bytes);
+void HorizontalRow(const uint8_t* in, uint8_t* out, int outPixels, int bytesPerPixel, const int* first,
+    const int* count, const int16_t* weights, int stride);
+} // namespace ScalarPlatform
+
 class TestResampler : public QObject
 {
     Q_OBJECT
@@ -246,6 +253,8 @@ private Q_SLOTS:
     void displayCopyKeepsConstantAndMean_data();
     void displayCopyKeepsConstantAndMean();
     void displayCopyOfSmallPictureIsShared();
+    void rowLoopsEqualTheScalarBuild_data();
+    void rowLoopsEqualTheScalarBuild();
     void fastVerticalLoopEqualsThePlainOne_data();
     void fastVerticalLoopEqualsThePlainOne();
     void transparentColourNeverShows_data();
@@ -610,6 +619,70 @@ void TestResampler::fastVerticalLoopEqualsThePlainOne()
     if (!Platform::VerticalRowFast(rows.data(), weights.data(), taps, fast.data(), width))
         QSKIP("this processor has no multiply-add pairs");
     QCOMPARE(fast, plain);
+}
+
+void TestResampler::rowLoopsEqualTheScalarBuild_data()
+{
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("bytesPerPixel");
+    QTest::newRow("bicubic, RGB, odd width") << 4 << 333 << 3;
+    QTest::newRow("bicubic, RGBA") << 4 << 256 << 4;
+    QTest::newRow("one tap, RGB") << 1 << 77 << 3;
+    QTest::newRow("lanczos reduction, RGBA") << 13 << 1021 << 4;
+    QTest::newRow("narrow") << 5 << 3 << 3;
+}
+
+// The vector code (target clones, multiply-add pairs) and the plain code built without any
+// vectorising give the same bytes for the same rows and weights, on any processor.
+void TestResampler::rowLoopsEqualTheScalarBuild()
+{
+    QFETCH(int, taps);
+    QFETCH(int, pixels);
+    QFETCH(int, bytesPerPixel);
+    uint32_t seed = uint32_t(taps * 31 + pixels);
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const size_t bytes = size_t(pixels) * size_t(bytesPerPixel);
+    std::vector<std::vector<uint8_t>> data(static_cast<size_t>(taps), std::vector<uint8_t>(bytes, 0));
+    std::vector<const uint8_t*> rows;
+    for (auto& row : data) {
+        for (auto& b : row)
+            b = uint8_t(next());
+        rows.push_back(row.data());
+    }
+    std::vector<int16_t> weights(static_cast<size_t>(taps));
+    int32_t sum = 0;
+    for (int k = 0; k + 1 < taps; ++k) {
+        weights[size_t(k)] = int16_t(int(next() % 12000) - 4000);
+        sum += weights[size_t(k)];
+    }
+    weights[size_t(taps - 1)] = int16_t(std::clamp<int32_t>(Platform::WeightOne - sum, -32768, 32767));
+    std::vector<uint8_t> vector(bytes), scalar(bytes);
+    Platform::VerticalRow(rows.data(), weights.data(), taps, vector.data(), bytes);
+    ScalarPlatform::VerticalRow(rows.data(), weights.data(), taps, scalar.data(), bytes);
+    QCOMPARE(vector, scalar);
+
+    // Horizontally: each output pixel from `taps` input pixels of the first row, windows
+    // clipped at the right edge.
+    const int outPixels = std::max(1, pixels / 2);
+    std::vector<int> first(static_cast<size_t>(outPixels)), count(static_cast<size_t>(outPixels));
+    std::vector<int16_t> hWeights(static_cast<size_t>(outPixels) * static_cast<size_t>(taps));
+    for (int i = 0; i < outPixels; ++i) {
+        first[size_t(i)] = std::min(pixels - 1, 2 * i);
+        count[size_t(i)] = std::min(taps, pixels - first[size_t(i)]);
+        for (int k = 0; k < taps; ++k)
+            hWeights[size_t(i) * size_t(taps) + size_t(k)] = weights[size_t(k)];
+    }
+    std::vector<uint8_t> hVector(static_cast<size_t>(outPixels) * static_cast<size_t>(bytesPerPixel));
+    std::vector<uint8_t> hScalar(hVector.size());
+    Platform::HorizontalRow(data[0].data(), hVector.data(), outPixels, bytesPerPixel, first.data(), count.data(),
+        hWeights.data(), taps);
+    ScalarPlatform::HorizontalRow(data[0].data(), hScalar.data(), outPixels, bytesPerPixel, first.data(),
+        count.data(), hWeights.data(), taps);
+    QCOMPARE(hVector, hScalar);
 }
 
 namespace {

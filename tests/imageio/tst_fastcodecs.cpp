@@ -266,6 +266,27 @@ private Q_SLOTS:
         QVERIFY(decoded.image.colorSpace().isValid());
     }
 
+    void truncatedJpegIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("decodes");
+        Fixtures::JpegSpec spec;
+        spec.width = 256;
+        spec.height = 256;
+        const QByteArray baseline = Fixtures::Jpeg(spec);
+        // Cut inside the entropy data: Qt's reader would show the rest grey.
+        QTest::newRow("baseline, cut in its data") << baseline.left(baseline.size() * 3 / 4) << false;
+        QTest::newRow("baseline, end marker missing") << baseline.chopped(2) << true;
+    }
+    void truncatedJpegIsRefused()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, decodes);
+        const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
+        QCOMPARE(!decoded.image.isNull(), decodes);
+        QCOMPARE(decoded.error.isEmpty(), decodes);
+    }
+
     void scanCountIsLimited_data()
     {
         QTest::addColumn<int>("copies");

@@ -13,18 +13,24 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
 
 QStringList g_log;
+// Kept by a test that waits for the loader's first failure.
+std::unique_ptr<std::promise<void>> g_firstFailure;
 
 void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
-    if (QByteArray(context.category) == "korvex")
-        g_log << text;
+    if (QByteArray(context.category) != "korvex")
+        return;
+    g_log << text;
+    if (g_firstFailure && g_log.size() == 1)
+        g_firstFailure->set_value();
 }
 
 QImage flat(int w, int h, QRgb colour)
@@ -122,13 +128,18 @@ private Q_SLOTS:
         const QByteArray png = pngBytes(flat(12, 8, qRgb(5, 6, 7)));
         partial.write(png.left(20));
         partial.flush();
-        // The writer finishes while the loader waits between its attempts.
-        QTimer::singleShot(50, [&] {
+        // Another writer finishes once the first attempt has failed, while the loader waits
+        // between its attempts (no event is handled there, so the writer is a thread).
+        g_firstFailure = std::make_unique<std::promise<void>>();
+        std::thread writer([&partial, &png, failed = g_firstFailure->get_future()]() mutable {
+            failed.wait();
             partial.write(png.mid(20));
             partial.close();
         });
         Korvex::TImageEnView view;
         Korvex::Load(view, file);
+        writer.join();
+        g_firstFailure.reset();
         QCOMPARE(view.IEBitmap().Image().size(), QSize(12, 8));
         QCOMPARE(g_log.size(), 1);
     }

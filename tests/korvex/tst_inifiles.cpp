@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList g_debugLines;
@@ -21,6 +23,8 @@ void collectDebug(QtMsgType, const QMessageLogContext& context, const QString& m
     if (QLatin1String(context.category) == QLatin1String("korvex"))
         g_debugLines << message;
 }
+
+QStringList g_problems;
 
 const QString kSection = QStringLiteral("CONFIG");
 
@@ -38,7 +42,11 @@ class TestIniFiles : public QObject
 
 private Q_SLOTS:
     // After the test library has put its own handler in place.
-    void initTestCase() { qInstallMessageHandler(collectDebug); }
+    void initTestCase()
+    {
+        qInstallMessageHandler(collectDebug);
+        Korvex::TRegistryIniFile::SetProblemHandler([](const QString& problem) { g_problems << problem; });
+    }
 
     void valuesAreKeptAsText()
     {
@@ -132,33 +140,119 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadString(kSection, QStringLiteral("Second"), QString()), QStringLiteral("Second"));
     }
 
-    void unreadableStoresGiveDefaults_data()
+    // A file the store cannot parse is kept byte for byte beside it, told once, and the store
+    // starts with defaults and writes a fresh file.
+    void unparsableFilesAreMovedAside_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("a folder in the file's place") << 0;
-        QTest::newRow("garbage bytes") << 1;
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage bytes") << QByteArray("[CONFIG\n\x00\xff\xfe=\"\n[[\n=\\x", 20);
+        QTest::newRow("plain text") << QByteArray("Dear diary,\ntoday I wrote no settings.\n");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("open section") << QByteArray("[CONFIG\nScale=90\n");
     }
-    void unreadableStoresGiveDefaults()
+    void unparsableFilesAreMovedAside()
     {
-        QFETCH(int, kind);
-        const QString name = QStringLiteral("broken%1").arg(kind);
+        QFETCH(QByteArray, content);
+        const QString name = QStringLiteral("broken-%1").arg(QTest::currentDataTag()).replace(u' ', u'-');
         const QString file = storeFile(name);
         QDir().mkpath(QFileInfo(file).path());
-        if (kind == 0) {
-            QVERIFY(QDir().mkpath(file));
-        } else {
-            QFile garbage(file);
-            QVERIFY(garbage.open(QIODevice::WriteOnly));
-            garbage.write(QByteArray("[CONFIG\n\x00\xff\xfe=\"\n[[\n=\\x", 20));
+        // Left by an earlier run in the same test home.
+        for (const QString& old : QFileInfo(file).dir().entryList({ QFileInfo(file).fileName() + QStringLiteral(".bad-*") }))
+            QFile::remove(QFileInfo(file).dir().filePath(old));
+        QFile bad(file);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(content);
+        bad.close();
+
+        g_problems.clear();
+        {
+            Korvex::TRegistryIniFile ini(name);
+            QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("Scale"), 90), 90);
+            ini.WriteInteger(kSection, QStringLiteral("Scale"), 80);
+            QVERIFY(ini.Writable());
         }
-        g_debugLines.clear();
+        QCOMPARE(g_problems.size(), 1);
+        const QStringList aside = QFileInfo(file).dir().entryList({ QFileInfo(file).fileName() + QStringLiteral(".bad-*") });
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(g_problems.first().contains(file) && g_problems.first().contains(aside.first()),
+            qPrintable(g_problems.first()));
+        QFile kept(QFileInfo(file).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QCOMPARE(Korvex::TRegistryIniFile(name).ReadInteger(kSection, QStringLiteral("Scale"), 0), 80);
+    }
+
+    void folderInTheFilesPlaceIsLeftAlone()
+    {
+        const QString name = QStringLiteral("folder");
+        const QString file = storeFile(name);
+        QVERIFY(QDir().mkpath(file));
+        g_problems.clear();
         Korvex::TRegistryIniFile ini(name);
-        QCOMPARE(
-            ini.ReadString(kSection, QStringLiteral("Scale"), QStringLiteral("90")), QStringLiteral("90"));
         QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("Scale"), 90), 90);
         ini.WriteInteger(kSection, QStringLiteral("Scale"), 80);
-        QVERIFY2(!g_debugLines.isEmpty(), "no diagnostic line");
-        QVERIFY(g_debugLines.first().contains(file));
+        ini.WriteInteger(kSection, QStringLiteral("Scale"), 70);
+        QCOMPARE(g_problems.size(), 1);
+        QVERIFY(g_problems.first().contains(file));
+        QVERIFY(QFileInfo(file).isDir());
+        // This run still sees its own changes.
+        QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("Scale"), 0), 70);
+    }
+
+    // A write that fails (here the store's folder cannot be made, which holds even for root)
+    // is told once and the run goes on with its values in memory.
+    void failedWritesAreToldOnce()
+    {
+        // The store "blocked/x" lives in the folder Korvex/blocked, where a file stands.
+        const QString blocker = QFileInfo(storeFile(QStringLiteral("blocked"))).path() + QStringLiteral("/blocked");
+        QDir().mkpath(QFileInfo(blocker).path());
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        g_problems.clear();
+        {
+            Korvex::TRegistryIniFile ini(QStringLiteral("blocked/x"));
+            ini.WriteString(kSection, QStringLiteral("Last"), QStringLiteral("a"));
+            ini.WriteString(kSection, QStringLiteral("Last"), QStringLiteral("b"));
+            QCOMPARE(ini.ReadString(kSection, QStringLiteral("Last"), QString()), QStringLiteral("b"));
+            QVERIFY(!ini.Writable());
+        }
+        QCOMPARE(g_problems.size(), 1);
+        QVERIFY(QFileInfo(blocker).isFile());
+    }
+
+    void readOnlyFileOrFolderIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyFileOrFolderIsNeverWritten()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes read-only files and folders");
+        QFETCH(bool, folder);
+        const QString name = folder ? QStringLiteral("rodir/ro") : QStringLiteral("rofile/ro");
+        const QString file = storeFile(name);
+        const QString dir = QFileInfo(file).path();
+        QVERIFY(QDir().mkpath(dir));
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::WriteOnly));
+        stored.write("[CONFIG]\nScale=90\n");
+        stored.close();
+        QFile::setPermissions(folder ? dir : file, QFile::ReadOwner | QFile::ExeOwner);
+        g_problems.clear();
+        {
+            Korvex::TRegistryIniFile ini(name);
+            QVERIFY(!ini.Writable());
+            ini.WriteInteger(kSection, QStringLiteral("Scale"), 50);
+            QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("Scale"), 0), 50);
+        }
+        QFile::setPermissions(folder ? dir : file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(g_problems.size(), 1);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("[CONFIG]\nScale=90\n"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);
     }
 };
 

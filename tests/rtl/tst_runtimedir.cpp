@@ -40,6 +40,8 @@ private Q_SLOTS:
     void refuses_data();
     void refuses();
     void computedBelowXdgRuntimeDir();
+    void refusedFolderGivesAFreshOne_data();
+    void refusedFolderGivesAFreshOne();
     void cachedOnceAndTold();
 
 private:
@@ -170,14 +172,94 @@ void TestRuntimeDir::computedBelowXdgRuntimeDir()
     const auto restore = qScopeGuard([&previous] { qputenv("XDG_RUNTIME_DIR", previous); });
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
 
-    const QString folder = ComputeRuntimeDir();
+    QString problem;
+    const QString folder = ComputeRuntimeDir(&problem);
     QCOMPARE(folder, m_dir->path() + QStringLiteral("/korvex"));
     QCOMPARE(modeOf(folder), 0700);
+    QVERIFY(problem.isEmpty());
     QCOMPARE(ComputeRuntimeDir(), folder);
+}
 
-    // An unusable folder there is refused, not replaced by another one.
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0750), 0);
-    QVERIFY_THROWS_EXCEPTION(EOSError, ComputeRuntimeDir());
+void TestRuntimeDir::refusedFolderGivesAFreshOne_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("named"); // what the problem names: the refused folder
+
+    QTest::newRow("a file in its place") << QStringLiteral("file") << QStringLiteral("xdg/korvex");
+    QTest::newRow("mode 0755") << QStringLiteral("0755") << QStringLiteral("xdg/korvex");
+    QTest::newRow("a link") << QStringLiteral("link") << QStringLiteral("xdg/korvex");
+    QTest::newRow("made by another user") << QStringLiteral("other owner") << QStringLiteral("xdg/korvex");
+    QTest::newRow("XDG_RUNTIME_DIR of another user") << QStringLiteral("xdg other owner") << QStringLiteral("xdg");
+    QTest::newRow("XDG_RUNTIME_DIR open to all") << QStringLiteral("xdg 0777") << QStringLiteral("xdg");
+}
+
+void TestRuntimeDir::refusedFolderGivesAFreshOne()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, named);
+    const QString xdg = m_dir->filePath(QStringLiteral("xdg"));
+    const QString tmp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(xdg) && QDir().mkpath(tmp));
+    QCOMPARE(::chmod(QFile::encodeName(xdg).constData(), 0700), 0);
+    const QString folder = xdg + QStringLiteral("/korvex");
+    const QByteArray name = QFile::encodeName(folder);
+    const bool root = ::geteuid() == 0;
+    if (setup == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (setup == QLatin1String("0755")) {
+        QCOMPARE(::mkdir(name.constData(), 0755), 0);
+        QCOMPARE(::chmod(name.constData(), 0755), 0);
+    } else if (setup == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere")), folder));
+    } else if (setup == QLatin1String("other owner") || setup == QLatin1String("xdg other owner")) {
+        if (!root)
+            QSKIP("only root can give a folder to another user");
+        const QByteArray target = setup == QLatin1String("other owner") ? name : QFile::encodeName(xdg);
+        if (setup == QLatin1String("other owner"))
+            QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chown(target.constData(), 4242, 4242), 0);
+    } else if (setup == QLatin1String("xdg 0777")) {
+        QCOMPARE(::chmod(QFile::encodeName(xdg).constData(), 0777), 0);
+    }
+
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", previous);
+        qputenv("TMPDIR", previousTmp);
+    });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    QString problem;
+    const QString fresh = ComputeRuntimeDir(&problem);
+    QVERIFY2(fresh.startsWith(tmp + QStringLiteral("/korvex-%1-").arg(::geteuid())), qPrintable(fresh));
+    QCOMPARE(modeOf(fresh), 0700);
+    QVERIFY2(problem.contains(QStringLiteral("\"%1\"").arg(m_dir->filePath(named))), qPrintable(problem));
+    QVERIFY2(problem.contains(fresh) && problem.contains(QStringLiteral("cannot find other running instances")),
+        qPrintable(problem));
+    // Each run that meets the refusal gets a folder of its own.
+    QVERIFY(ComputeRuntimeDir() != fresh);
+
+    // When not even a fresh folder can be made, the error names both reasons.
+    qputenv("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("missing"))));
+    try {
+        ComputeRuntimeDir();
+        QFAIL("a folder was given");
+    } catch (const EOSError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("\"%1\"").arg(m_dir->filePath(named)))
+                && e.Message().contains(QStringLiteral("Cannot create the private folder")),
+            qPrintable(e.Message()));
+    }
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    // A sticky XDG_RUNTIME_DIR open to all is fine: nobody else can rename our folder there.
+    if (setup == QLatin1String("xdg 0777")) {
+        QCOMPARE(::chmod(QFile::encodeName(xdg).constData(), 01777), 0);
+        QCOMPARE(ComputeRuntimeDir(&problem), folder);
+    }
 }
 
 void TestRuntimeDir::cachedOnceAndTold()
@@ -187,18 +269,12 @@ void TestRuntimeDir::cachedOnceAndTold()
     QTemporaryDir other;
     QVERIFY(other.isValid());
 
-    // A refused folder is not cached: the next call tries again.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
-    QFile blocker(m_dir->filePath(QStringLiteral("korvex")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QVERIFY_THROWS_EXCEPTION(EOSError, RuntimeDir());
-    QVERIFY(blocker.remove());
-
     const QString first = RuntimeDir();
     QCOMPARE(first, m_dir->path() + QStringLiteral("/korvex"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other.path()));
     QCOMPARE(RuntimeDir(), first);
+    QVERIFY(RuntimeDirProblem().isEmpty());
     QVERIFY(!QFileInfo::exists(other.filePath(QStringLiteral("korvex"))));
 
     // A folder told on the command line replaces it as given, without a trailing slash.

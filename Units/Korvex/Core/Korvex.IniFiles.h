@@ -3,8 +3,10 @@
 
 #include "Korvex.Types.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -12,7 +14,11 @@ class QSettings;
 namespace Korvex {
 
 // The per-user store of sections and named values. Every value is kept as text (Booleans
-// "1"/"0", integers in decimal) and every write reaches the disk at once.
+// "1"/"0", integers in decimal) and every write reaches the disk at once, through a temporary
+// file and a rename. The file is never destroyed: one that cannot be parsed is moved aside
+// to "<file>.bad-<date>" and the store starts empty; when the file or its folder cannot be
+// written (or a write fails), the store keeps this run's changes in memory only. Each of these
+// is told once through the problem handler.
 class TRegistryIniFile
 {
 public:
@@ -29,9 +35,21 @@ public:
 
     // The file behind the store.
     QString FileName() const;
+    // False once changes are kept in memory only.
+    bool Writable() const { return m_writable; }
+
+    // Where the stores' problems are told (the program shows them to the user); by default
+    // they go to the debugger. Problems met before a handler is set are handed to it.
+    static void SetProblemHandler(std::function<void(const QString&)> handler);
 
 private:
+    void checkFile();
+    void stopWriting(const QString& problem);
+
     std::unique_ptr<QSettings> m_settings;
+    bool m_writable = true;
+    // This run's values while the file cannot be written, by "section/ident".
+    QHash<QString, QString> m_unsaved;
 };
 
 // "\Software\Korvex\<name>": the store's path for program `name`.

@@ -2,10 +2,13 @@
 // Image-format codes from a picture's content, its file and its extension.
 #include "Korvex.ImageEn.Funcs.h"
 
+#include "CodecRead.h"
 #include "Exceptions.h"
 #include "Streams.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <memory>
 
 namespace Korvex {
 
@@ -84,11 +87,16 @@ int ImageFormat(Platform::TStream* s)
 
 int ImageFormat(const QString& fileName)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (fileName.isEmpty())
+        return ifUnknown;
+    // The same opening as loading: a FIFO or device is never read, a huge file never scanned.
+    QString refusal;
+    const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
+    if (!file)
         return ifUnknown;
     try {
-        Platform::TFileStream file(fileName, Platform::fmOpenRead | Platform::fmShareDenyNone);
-        return ImageFormat(&file);
+        Platform::TDeviceStream stream(*file);
+        return ImageFormat(&stream);
     } catch (const Platform::Exception&) {
         return ifUnknown;
     }

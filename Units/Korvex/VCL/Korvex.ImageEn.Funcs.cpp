@@ -6,11 +6,17 @@
 #include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
-#include "Korvex.SysFuncs.h"
+#include "CodecRead.h"
 #include "Exceptions.h"
 #include "Streams.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <functional>
 
 namespace Korvex {
 
@@ -19,6 +25,10 @@ namespace {
 constexpr int kLoadAttempts = 3;
 constexpr int kGiveUpAfterMs = 1000;
 constexpr int kPauseBetweenAttemptsMs = 200;
+// A file changed this recently may still be being written.
+constexpr int kStillWritingMs = 2000;
+
+thread_local QString lastLoadError;
 
 void reportError(const QString& text)
 {
@@ -30,114 +40,143 @@ QString loadFailure(const Platform::Exception& e, const QString& what)
     return QStringLiteral("Exception %1: %2 when loading \"%3\"").arg(e.ClassName(), e.Message(), what);
 }
 
-TImageEnView& loadFileAsIs(TImageEnView& image, const QString& fileName)
+// A failed read is tried again only when that can help: the file is not there yet, or it
+// changed a moment ago and is probably still being written. A FIFO, a device, a folder or a
+// complete broken file fails the same way every time.
+bool mayBecomeReadable(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return true;
+    return info.isFile() && info.lastModified().msecsTo(QDateTime::currentDateTime()) < kStillWritingMs;
+}
+
+// The rule every view loader follows: the view shows the new picture or its cleared state,
+// never the previous one after a failure, and the help keyword is set in every outcome.
+// load answers the failure's text, empty on success.
+TImageEnView& loadView(TImageEnView& image, const QString& helpKeyword, const std::function<QString()>& load)
+{
+    const QString failure = load();
+    // Clearing loads a bitmap itself, so the failure is kept only afterwards.
+    if (!failure.isEmpty())
+        Clear(image);
+    lastLoadError = failure;
+    image.SetHelpKeyword(helpKeyword);
+    return image;
+}
+
+QString loadFileAsIs(TImageEnView& image, const QString& fileName)
 {
     QElapsedTimer started;
     started.start();
+    QString failure;
     for (int attempt = 1; attempt <= kLoadAttempts; ++attempt) {
         try {
             // Names are already in the system's own form here.
             image.IO().LoadFromFile(fileName);
-            return image;
+            return QString();
         } catch (const Platform::Exception& e) {
             reportError(loadFailure(e, fileName));
-            if (started.elapsed() > kGiveUpAfterMs || attempt == kLoadAttempts)
+            failure = e.Message();
+            if (started.elapsed() > kGiveUpAfterMs || attempt == kLoadAttempts || !mayBecomeReadable(fileName))
                 break;
-            // A file still being written often becomes readable a moment later.
-            ProcessMessages(kPauseBetweenAttemptsMs);
+            // A plain pause: an event loop here would run the user's clicks (another load,
+            // closing the window) in the middle of this one.
+            QThread::msleep(kPauseBetweenAttemptsMs);
         }
     }
-    Clear(image);
-    return image;
+    return failure;
+}
+
+QString loadStream(TImageEnView& image, Platform::TStream* s)
+{
+    if (!s || s->Position() >= s->Size())
+        return QStringLiteral("There is no picture to read");
+    if (ImageFormat(s) == ifSVG)
+        return RenderSVG2IMG(s, image, clNone, SVGKeyColor) ? QString() : QStringLiteral("The SVG picture cannot be drawn");
+    try {
+        image.IO().LoadFromStream(*s);
+        return QString();
+    } catch (const Platform::Exception& e) {
+        reportError(loadFailure(e, s->ClassName()));
+        return e.Message();
+    }
+}
+
+QString assignBitmap(TImageEnView& image, const Platform::TIEBitmap& bitmap)
+{
+    try {
+        image.Platform::TImageEnView::Assign(bitmap);
+        return QString();
+    } catch (const Platform::Exception& e) {
+        return e.Message();
+    }
+}
+
+QString assignFitted(TImageEnView& image, const Platform::TIEBitmap& bitmap)
+{
+    Platform::TIEBitmap copy(bitmap);
+    const QSize box = image.ClientSize();
+    if (!ResizeImage(&copy, box.width(), box.height(), false, clNone, false, Platform::rfBicubic))
+        return QStringLiteral("The picture cannot be fitted into the view");
+    return assignBitmap(image, copy);
 }
 
 } // namespace
 
+const QString& LastLoadError()
+{
+    return lastLoadError;
+}
+
 TImageEnView& Load(TImageEnView& image, const QString& fileName, bool reSize)
 {
-    if (!reSize) {
-        loadFileAsIs(image, fileName);
-    } else {
-        std::unique_ptr<Platform::TFileStream> file;
-        try {
-            file = std::make_unique<Platform::TFileStream>(
-                fileName, Platform::fmOpenRead | Platform::fmShareDenyWrite);
-        } catch (const Platform::Exception&) {
-            Clear(image);
-        }
-        if (file)
-            Load(image, file.get(), true);
-    }
-    image.SetHelpKeyword(fileName);
-    return image;
+    return loadView(image, fileName, [&] {
+        if (!reSize)
+            return loadFileAsIs(image, fileName);
+        QString refusal;
+        const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
+        if (!file)
+            return refusal;
+        Platform::TDeviceStream stream(*file);
+        const std::unique_ptr<QImage> bitmap = Load(&stream);
+        if (!bitmap)
+            return QStringLiteral("Cannot read \"%1\"").arg(QFileInfo(fileName).absoluteFilePath());
+        return assignFitted(image, Platform::TIEBitmap(*bitmap));
+    });
 }
 
 TImageEnView& Load(TImageEnView& image, Platform::TStream* s, bool reSize)
 {
-    if (!s || s->Position() >= s->Size()) {
-        Clear(image);
-    } else if (!reSize) {
-        bool loaded = false;
-        if (ImageFormat(s) == ifSVG) {
-            loaded = RenderSVG2IMG(s, image, clNone, SVGKeyColor);
-        } else {
-            try {
-                image.IO().LoadFromStream(*s);
-                loaded = true;
-            } catch (const Platform::Exception& e) {
-                reportError(loadFailure(e, s->ClassName()));
-            }
-        }
-        // A failed load never leaves the previous picture showing.
-        if (!loaded)
-            Clear(image);
-    } else {
-        const std::unique_ptr<QImage> bitmap = Load(s);
-        Load(image, bitmap.get(), true);
-    }
-    image.SetHelpKeyword(QString());
-    return image;
+    return loadView(image, QString(), [&] {
+        if (!reSize)
+            return loadStream(image, s);
+        const std::unique_ptr<QImage> bitmap = s && s->Position() < s->Size() ? Load(s) : nullptr;
+        return bitmap ? assignFitted(image, Platform::TIEBitmap(*bitmap)) : QStringLiteral("There is no picture to read");
+    });
 }
 
 TImageEnView& Load(TImageEnView& image, QIODevice* device, bool reSize)
 {
-    if (!device) {
-        Load(image, static_cast<Platform::TStream*>(nullptr), reSize);
-        return image;
-    }
+    if (!device)
+        return Load(image, static_cast<Platform::TStream*>(nullptr), reSize);
     Platform::TDeviceStream stream(*device);
     return Load(image, &stream, reSize);
 }
 
 TImageEnView& Load(TImageEnView& image, const Platform::TIEBitmap* bitmap, bool reSize)
 {
-    if (!bitmap) {
-        Clear(image);
-    } else if (!reSize) {
-        try {
-            image.Platform::TImageEnView::Assign(*bitmap);
-        } catch (const Platform::Exception&) {
-            // Clearing assigns a 1 x 1 bitmap, which cannot fail the same way.
-            Clear(image);
-        }
-    } else {
-        Platform::TIEBitmap copy(*bitmap);
-        const QSize box = image.ClientSize();
-        if (ResizeImage(&copy, box.width(), box.height(), false, clNone, false, Platform::rfBicubic))
-            Load(image, &copy, false);
-        else
-            Clear(image);
-    }
-    image.SetHelpKeyword(QString());
-    return image;
+    return loadView(image, QString(), [&] {
+        if (!bitmap)
+            return QStringLiteral("There is no picture");
+        return reSize ? assignFitted(image, *bitmap) : assignBitmap(image, *bitmap);
+    });
 }
 
 TImageEnView& Load(TImageEnView& image, const QImage* bitmap, bool reSize)
 {
-    if (!bitmap) {
-        Load(image, static_cast<const Platform::TIEBitmap*>(nullptr), reSize);
-        return image;
-    }
+    if (!bitmap)
+        return Load(image, static_cast<const Platform::TIEBitmap*>(nullptr), reSize);
     const Platform::TIEBitmap copy(*bitmap);
     return Load(image, &copy, reSize);
 }

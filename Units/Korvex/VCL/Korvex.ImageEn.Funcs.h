@@ -40,9 +40,11 @@ constexpr quint32 SVGKeyColor = 0x030201;
 Platform::TImageEnIO& IO(bool reAlloc = false);
 Platform::TImageEnProc& PROC(bool reAlloc = false);
 
-// Loads the file into the view. Without reSize: up to 3 attempts with 200 ms of message
-// handling between them, giving up after a failure that comes more than 1000 ms after the
-// start; each failure is reported at dlError and a view that could not be loaded is cleared.
+// Loads the file into the view. Without reSize: up to 3 attempts 200 ms apart while the file
+// is missing or was changed a moment ago (it may still be being written), giving up after a
+// failure that comes more than 1000 ms after the start; no event is handled in between. Only
+// a regular file is read (see Platform::OpenPictureFile). Each failure is reported at dlError
+// and a view that could not be loaded is cleared.
 // With reSize the picture is fitted into the view's client area. The view's help keyword is
 // fileName afterwards in every outcome.
 TImageEnView& Load(TImageEnView& image, const QString& fileName, bool reSize = false);
@@ -57,6 +59,9 @@ TImageEnView& Load(TImageEnView& image, const QImage* bitmap, bool reSize = fals
 // The view's cleared state: a 1 x 1 picture, no hint, no help keyword. Raises
 // EAssertionFailed "Clear(<name>) failed. BitMap is WxH" when the picture stays larger.
 void Clear(TImageEnView& image);
+// Why the last view Load of this thread failed, naming the file and the reason; empty after
+// a load that succeeded.
+const QString& LastLoadError();
 
 // A copy of bitmap; nothing when there is none.
 std::unique_ptr<Platform::TIEBitmap> Load(const Platform::TIEBitmap* bitmap);

@@ -3,6 +3,8 @@
 // press default buttons; inside a prompt (RemapEnterKey above 0) it acts as Enter.
 #pragma once
 
+#include "Korvex.Types.h"
+
 #include <QObject>
 
 namespace Korvex {
@@ -18,6 +20,17 @@ class TAppEvents : public QObject
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Counts an open prompt while it lives (RemapEnterKey), so that keypad Enter acts as Enter
+// inside it.
+class TEnterKeyInPrompt
+{
+public:
+    TEnterKeyInPrompt() { ++RemapEnterKey; }
+    ~TEnterKeyInPrompt() { --RemapEnterKey; }
+    TEnterKeyInPrompt(const TEnterKeyInPrompt&) = delete;
+    TEnterKeyInPrompt& operator=(const TEnterKeyInPrompt&) = delete;
 };
 
 // Installs the filter on the application, at once when it exists, else as soon as it is made.

@@ -2,6 +2,8 @@
 // The message boxes: MsgDlg in both forms, ErrorMsg, Abort and Confirm.
 #include "Korvex.Prompts.h"
 
+#include "Korvex.Keyboard.h"
+
 #include "Korvex.Types.h"
 #include "Korvex.VCL.Funcs.h"
 #include "Exceptions.h"
@@ -20,24 +22,7 @@ QString AbortCaption = QStringLiteral("&Abort");
 
 namespace {
 
-class TRemapGuard
-{
-public:
-    TRemapGuard() { ++RemapEnterKey; }
-    ~TRemapGuard() { --RemapEnterKey; }
-    TRemapGuard(const TRemapGuard&) = delete;
-    TRemapGuard& operator=(const TRemapGuard&) = delete;
-};
 
-// The arrow pointer while a box shows, never an hourglass.
-class TArrowGuard
-{
-public:
-    TArrowGuard() { BeginWait(crArrow); }
-    ~TArrowGuard() { EndWait(); }
-    TArrowGuard(const TArrowGuard&) = delete;
-    TArrowGuard& operator=(const TArrowGuard&) = delete;
-};
 
 QString titleOf(TMsgDlgType type)
 {
@@ -194,7 +179,8 @@ TModalResult MsgDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons butt
     (void)helpCtx; // there is no help file to show
     // The platform's own choice of default button: OK, else Yes, else Retry.
     const int defaultButton = buttons.contains(mbOK) ? mbOK : buttons.contains(mbYes) ? mbYes : mbRetry;
-    TArrowGuard arrow;
+    // The arrow pointer while a box shows, never an hourglass.
+    const TPointerGuard arrow(crArrow);
     return showBox(msg, dlgType, buttons, defaultButton);
 }
 
@@ -214,7 +200,7 @@ TModalResult MsgDlg(
     }
     // "Yes to &All" would clash with "&Abort".
     AbortCaption = hasAbort && hasAll ? QStringLiteral("A&bort") : QStringLiteral("&Abort");
-    TRemapGuard counting;
+    const TEnterKeyInPrompt counting;
     // The box shows its text as it is, so the "&" of the question needs no doubling here.
     return showBox(msg, dlgType, buttons, defaultButton);
 }

@@ -3,6 +3,8 @@
 // main form's pixel density and centred on the active form.
 #include "Korvex.Prompts.h"
 
+#include "Korvex.Keyboard.h"
+
 #include "Korvex.Types.h"
 #include "Korvex.VCL.Funcs.h"
 #include "Korvex.VCL.Helpers.h"
@@ -25,15 +27,6 @@ namespace {
 constexpr int ButtonHeight = 25;
 constexpr int Gap = 8;
 
-// Counts an open prompt while it lives, so that keypad Enter acts as Enter inside it.
-class TRemapGuard
-{
-public:
-    TRemapGuard() { ++RemapEnterKey; }
-    ~TRemapGuard() { --RemapEnterKey; }
-    TRemapGuard(const TRemapGuard&) = delete;
-    TRemapGuard& operator=(const TRemapGuard&) = delete;
-};
 
 int toLogical(int devicePixels, double dpr)
 {
@@ -191,7 +184,7 @@ quint32 Prompt(const QString& caption, const QString& prompt, const QStringList&
 
     TModalResult result = mrNone;
     {
-        TRemapGuard counting;
+        const TEnterKeyInPrompt counting;
         result = TFormHelper::ShowModal(form.get());
     }
     return result == mrOk ? form->Response : 0;

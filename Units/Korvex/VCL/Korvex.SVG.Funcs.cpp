@@ -2,6 +2,7 @@
 #include "Korvex.SVG.Funcs.h"
 
 #include "Korvex.ImageEn.Helpers.h"
+#include "CodecSvgRead.h"
 #include "Exceptions.h"
 #include "Streams.h"
 
@@ -26,8 +27,13 @@ QSize fitted(QSize size, QSize box)
 } // namespace
 
 TAdvSVGBitmap::TAdvSVGBitmap(const QByteArray& data)
-    : m_renderer(std::make_unique<QSvgRenderer>(data))
 {
+    // Drawn from these bytes alone: what the picture refers to outside itself is left out.
+    QString error;
+    const QByteArray selfContained = Platform::SelfContainedSvg(data, error);
+    if (selfContained.isEmpty())
+        throw Platform::Exception(error);
+    m_renderer = std::make_unique<QSvgRenderer>(selfContained);
     if (!m_renderer->isValid())
         throw Platform::Exception(QStringLiteral("Not an SVG picture"));
 }

@@ -54,6 +54,16 @@ bool EndWait();
 // The number of pending changes, for tests.
 int WaitDepth();
 
+// A pointer change for the guard's lifetime: BeginWait on construction, EndWait at the end.
+class TPointerGuard
+{
+public:
+    explicit TPointerGuard(TCursor cursor = crHourGlass) { BeginWait(cursor); }
+    ~TPointerGuard() { EndWait(); }
+    TPointerGuard(const TPointerGuard&) = delete;
+    TPointerGuard& operator=(const TPointerGuard&) = delete;
+};
+
 // Whether the user wants the pointer moved onto a dialog's default button. Read once by
 // InitMouseSnap; false where the system has no such setting (Linux).
 extern bool MouseSnap;

@@ -35,17 +35,27 @@ struct TFormEntry
 using TFormActionList = std::map<const QWidget*, TFormEntry>;
 std::unique_ptr<TFormActionList> FormActionList;
 
-// Key-down handlers of forms, held by a child object of each form.
+// Key-down handlers of forms, held by a child object of each form. The class has no
+// meta-object of its own, so findChild<TKeyDownHandler*> would take any child: the holder is
+// found by its name and its type checked.
 class TKeyDownHandler : public QObject
 {
 public:
+    TKeyDownHandler() { setObjectName(QStringLiteral("korvexKeyDownHandler")); }
     TKeyEvent handler;
 };
 
+TKeyDownHandler* holderOf(const QWidget* form)
+{
+    if (!form)
+        return nullptr;
+    return dynamic_cast<TKeyDownHandler*>(
+        form->findChild<QObject*>(QStringLiteral("korvexKeyDownHandler"), Qt::FindDirectChildrenOnly));
+}
+
 TKeyEvent keyDownOf(const QWidget* form)
 {
-    const auto* holder
-        = form ? form->findChild<TKeyDownHandler*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    const TKeyDownHandler* holder = holderOf(form);
     return holder ? holder->handler : TKeyEvent();
 }
 
@@ -171,7 +181,7 @@ void SetOnKeyDown(QWidget* form, TKeyEvent handler)
 {
     if (!form)
         return;
-    auto* holder = form->findChild<TKeyDownHandler*>(QString(), Qt::FindDirectChildrenOnly);
+    TKeyDownHandler* holder = holderOf(form);
     if (!holder) {
         holder = new TKeyDownHandler(); // owned by the form from the next line on
         holder->setParent(form);
@@ -277,14 +287,18 @@ int RegisteredForms()
 namespace TMenuItemHelper {
 
 namespace {
+// Found by name and type checked, as the key-down holder above.
 class TClickHandler : public QObject
 {
 public:
+    TClickHandler() { setObjectName(QStringLiteral("korvexClickHandler")); }
     TNotifyEvent handler;
 };
 TClickHandler* clickHandlerOf(const QAction* item)
 {
-    return item ? item->findChild<TClickHandler*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return item ? dynamic_cast<TClickHandler*>(
+               item->findChild<QObject*>(QStringLiteral("korvexClickHandler"), Qt::FindDirectChildrenOnly))
+                : nullptr;
 }
 } // namespace
 
