@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "Common.h"
+#include "DocumentJob.h"
 #include "Guarded.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
@@ -119,6 +120,8 @@ TMainForm::TMainForm()
 
 TMainForm::~TMainForm()
 {
+    if (auto* desktop = Quorrel::DesktopIntegration::Of(*this))
+        desktop->detach();
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -330,16 +333,8 @@ void TMainForm::FormCreate()
         QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
     setWindowTitle(StdCaption);
 
-    if (QFileInfo(startFile).isFile()) {
-        // The window is not shown yet: the picture is read before it appears.
-        const Quorrel::TOutcome opened = Document->open(startFile);
-        const QString stored = Settings::Selection();
-        Platform::TRect band;
-        if (opened.succeeded() && !stored.isEmpty())
-            Korvex::TRectHelper::FromString(band, stored);
-        if (!band.IsEmpty())
-            MakePreview(band);
-    }
+    if (QFileInfo(startFile).isFile())
+        openAtStartUp(startFile);
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
@@ -347,6 +342,27 @@ void TMainForm::FormCreate()
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(
         Settings::AutoUpdateLog(AutoUpdateLoggingItem->isChecked() || Korvex::KRH()));
+}
+
+// The window maps at once: the picture is read on the worker (a large JPEG shows reduced
+// meanwhile), and the stored band is previewed once the whole picture is in. A failure is told
+// in a message box when the load ends, with the window already shown.
+void TMainForm::openAtStartUp(const QString& fileName)
+{
+    Quorrel::DocumentJob* job = Document->startOpen(fileName);
+    if (!job)
+        return;
+    Platform::TRect band;
+    if (const QString stored = Settings::Selection(); !stored.isEmpty())
+        Korvex::TRectHelper::FromString(band, stored);
+    if (band.IsEmpty())
+        return;
+    // The job ends with its load, so the band is restored at most once, and only on success.
+    connect(job, &Quorrel::DocumentJob::finished, this,
+        Quorrel::Guarded([this, band](const Quorrel::TOutcome& outcome) {
+            if (outcome.succeeded())
+                MakePreview(band);
+        }));
 }
 
 void TMainForm::FormDestroy()

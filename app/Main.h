@@ -163,6 +163,7 @@ private:
     void showSavingFailed(const QString& fileName, const QString& error);
     // Opens fileName once the question is answered; rememberAsMaster writes "MasterFile".
     Quorrel::TOutcome openPicture(const QString& fileName, bool rememberAsMaster);
+    void openAtStartUp(const QString& fileName);
     // Runs command now, or once the document is no longer busy.
     void whenIdle(std::function<void()> command);
     void keyboardFixes();

@@ -99,6 +99,8 @@ bool isUndoKey(const QKeyEvent* key)
 
 bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_detached)
+        return false;
     if (watched == &m_form)
         return dropEvent(event);
     if (event->type() == QEvent::ShortcutOverride

@@ -64,6 +64,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Called as the window's destruction begins: its widgets still send events while they
+    // go, but the window is no longer a TMainForm to read them with.
+    void detach() { m_detached = true; }
+
 private:
     void pictureOpened(const QString& file);
     void pictureSaved(const QString& file);
@@ -80,6 +84,7 @@ private:
     bool dragOutEvent(QEvent* event);
 
     TMainForm& m_form;
+    bool m_detached = false;
     CommitHistory m_history;
     RecentPictures m_recent;
     RecentlyUsed m_recentlyUsed;

@@ -1,6 +1,7 @@
 // Stands in for the image library's readers.
 // SPDX-License-Identifier: MIT
 #include "CodecRead.h"
+#include "ImageEnIO.h"
 
 #include "CodecAvif.h"
 #include "CodecFormats.h"
@@ -38,6 +39,8 @@ namespace Platform {
 
 qint64 DecodeBudget()
 {
+    // Every reader's first question: the limit is raised to what the machine allows before it.
+    RaiseDecoderAllocationLimit();
     constexpr qint64 kMiB = 1024 * 1024;
     constexpr qint64 kCeiling = 4096 * kMiB;
     const qint64 limit = qint64(QImageReader::allocationLimit()) * kMiB;

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using Platform::TRect;
@@ -80,6 +82,20 @@ private Q_SLOTS:
         QDir().mkpath(path(QStringLiteral("Pics")));
         m_picture = path(QStringLiteral("Pics/Tower.png"));
         QVERIFY(rowPicture(64, 48).save(m_picture));
+    }
+
+    // A photograph of 36 megapixels takes more than a decoder's default 128 MiB: the document
+    // opens it all the same, within what the machine allows.
+    void largePictureOpens()
+    {
+        QImage large(6000, 6000, QImage::Format_RGB888);
+        large.fill(QColor(40, 90, 160));
+        const QString file = path(QStringLiteral("Pics/Large.png"));
+        QVERIFY(large.save(file));
+        BandDocument document;
+        const TOutcome opened = document.open(file);
+        QVERIFY2(opened.succeeded(), qPrintable(document.lastError()));
+        QCOMPARE(document.master().size(), QSize(6000, 6000));
     }
 
     // Every path that enters the program is made absolute against the folder of the process
@@ -432,6 +448,9 @@ private Q_SLOTS:
         QSignalSpy busy(&document, &BandDocument::busyChanged);
         Quorrel::DocumentJob* job = document.startSave(path(QStringLiteral("Pics/Final.PNG")));
         QVERIFY(job);
+        // The job deletes itself once it has ended: its outcome is taken from its signal.
+        std::optional<TOutcome::Kind> ended;
+        connect(job, &Quorrel::DocumentJob::finished, this, [&](const TOutcome& outcome) { ended = outcome.kind; });
         job->cancel();
         QVERIFY(document.isBusy());
         QCOMPARE(document.setBand(TRect { 0, 0, 64, 5 }).kind, TOutcome::Busy);
@@ -441,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(!document.startOpen(m_picture));
         QVERIFY(!document.startSave(path(QStringLiteral("Pics/Other.PNG"))));
         QTRY_VERIFY(!document.isBusy());
-        QCOMPARE(job->outcome().kind, TOutcome::Cancelled);
+        QCOMPARE(ended, std::optional(TOutcome::Cancelled));
         QCOMPARE(busy.count(), 2);
         QCOMPARE(document.result(), result);
         QCOMPARE(document.scale(), BandDocument::kDefaultScale);

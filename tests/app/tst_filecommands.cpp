@@ -72,7 +72,8 @@ class TestFileCommands : public QObject
     QTemporaryDir m_dir;
     QString m_picture;
 
-    FormPtr createForm(const QString& picture)
+    // The form as the program starts it: the picture is still being read.
+    FormPtr startForm(const QString& picture)
     {
         QSettings(INI().FileName(), QSettings::NativeFormat).clear();
         const QByteArray name = picture.toUtf8();
@@ -80,6 +81,14 @@ class TestFileCommands : public QObject
         Platform::SetProcessArguments(2, argv);
         Korvex::InitCommandLine();
         return Platform::MakeForm<TMainForm>();
+    }
+    // The form once the picture is in.
+    FormPtr createForm(const QString& picture)
+    {
+        FormPtr form = startForm(picture);
+        if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }))
+            QTest::qFail("the start-up picture was still loading", __FILE__, __LINE__);
+        return form;
     }
     // A band made and the scale changed: the work is edited.
     static void edit(TMainForm& form)
@@ -257,6 +266,32 @@ private Q_SLOTS:
         }
         if (!goesOn)
             QVERIFY(form->Edited());
+    }
+
+    void failedStartUpLoadIsToldOverTheShownWindow()
+    {
+        const QString broken = m_dir.filePath(QStringLiteral("Pics/Broken.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a picture after all");
+        file.close();
+        FormPtr form = startForm(broken);
+        form->show();
+        QString told;
+        bool windowShown = false;
+        answerDialog<QMessageBox>(
+            [&](QMessageBox* box) {
+                told = box->text();
+                windowShown = form->isVisible();
+                box->accept();
+            },
+            [&] { QTRY_VERIFY(!form->Document->isBusy()); });
+        QVERIFY2(told.contains(broken), qPrintable(told));
+        QVERIFY(windowShown);
+        QVERIFY(form->Master->IEBitmap().IsEmpty());
+        QCOMPARE(form->windowTitle(), form->StdCaption);
+        // The file stays as it was.
+        QVERIFY(QFileInfo(broken).size() > 0);
     }
 
     void exitWithoutEditsDoesNotAsk()

@@ -68,7 +68,8 @@ class TestMainForm : public QObject
         settings.sync();
     }
 
-    FormPtr createForm(const QStringList& args = {})
+    // The form as the program starts it: a picture it names is still being read.
+    FormPtr startForm(const QStringList& args = {})
     {
         QList<QByteArray> storage { QByteArray("quorrel") };
         for (const QString& arg : args)
@@ -79,6 +80,14 @@ class TestMainForm : public QObject
         Platform::SetProcessArguments(int(argv.size()), argv.data());
         Korvex::InitCommandLine();
         return Platform::MakeForm<TMainForm>();
+    }
+    // The form once its start-up picture is in (or its load has failed).
+    FormPtr createForm(const QStringList& args = {})
+    {
+        FormPtr form = startForm(args);
+        if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }))
+            QTest::qFail("the start-up picture was still loading", __FILE__, __LINE__);
+        return form;
     }
 
 private Q_SLOTS:
@@ -189,7 +198,11 @@ private Q_SLOTS:
         QStringList args;
         if (onCommandLine)
             args << (commandLineExists ? m_picture : m_dir.filePath(QStringLiteral("gone.png")));
-        FormPtr form = createForm(args);
+        FormPtr form = startForm(args);
+        // The window is there before the picture: it is read on the worker.
+        QCOMPARE(form->Document->isBusy(), loaded);
+        QVERIFY(form->Master->IEBitmap().IsEmpty());
+        QTRY_VERIFY(!form->Document->isBusy());
         if (loaded) {
             QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
             QCOMPARE(form->SaveName(), m_picture);

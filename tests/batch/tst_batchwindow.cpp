@@ -51,6 +51,13 @@ private Q_SLOTS:
                                    QString::number(window.processId()) })
                                .section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(!id.isEmpty(), "the window did not appear");
+        // The window maps before its picture is read; the caption names it once it is in.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_session.xdotool({ QStringLiteral("getwindowname"), id })
+                    .endsWith(QStringLiteral(" - open.png"));
+            },
+            10000));
 
         QProcess batch;
         batch.setProcessEnvironment(environment());

@@ -102,7 +102,11 @@ class TestDesktopWindow : public QObject
             argv.push_back(name.constData());
         Platform::SetProcessArguments(int(argv.size()), argv.data());
         Korvex::InitCommandLine();
-        return Platform::MakeForm<TMainForm>();
+        FormPtr form = Platform::MakeForm<TMainForm>();
+        // The start-up picture is read on the worker: the tests begin once it is in.
+        if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }))
+            QTest::qFail("the start-up picture was still loading", __FILE__, __LINE__);
+        return form;
     }
 
     static DesktopIntegration& desktop(TMainForm& form) { return *DesktopIntegration::Of(form); }

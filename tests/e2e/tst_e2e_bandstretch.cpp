@@ -125,7 +125,12 @@ private Q_SLOTS:
         m_geometry = g_session->windowGeometry(m_window);
         QVERIFY(m_geometry.width() >= 727);
         m_layout = layoutFor(m_geometry.size());
-        const QString title = g_session->xdotool({ QStringLiteral("getwindowname"), m_window });
+        // The window maps before its picture is read; the caption names it once it is in.
+        QString title;
+        QVERIFY(QTest::qWaitFor([&] {
+            title = g_session->xdotool({ QStringLiteral("getwindowname"), m_window });
+            return title.endsWith(QLatin1String(" - Tower.png"));
+        }, 5000));
         QVERIFY2(title.endsWith(QLatin1String(" - Tower.png")), qPrintable(title));
     }
 

@@ -66,13 +66,15 @@ class TestFileCommandsEndToEnd : public QObject
             return {};
         return process;
     }
-    // Starts the program as the test's one instance and waits for its window.
+    // Starts the program as the test's one instance and waits for its window, and for the
+    // picture it names to be read (the window maps first; the caption names it once it is in).
     bool start(const QStringList& args, const QString& folder)
     {
         m_program = launch(args, folder);
         if (!m_program)
             return false;
-        m_window = windowNamed(*m_program, QStringLiteral("^Quorrel"));
+        m_window = windowNamed(
+            *m_program, args.isEmpty() ? QStringLiteral("^Quorrel") : QStringLiteral("^Quorrel.* - "));
         return !m_window.isEmpty();
     }
     // The visible window of the process whose title matches, now; empty when there is none.
