@@ -57,6 +57,9 @@ TJSONValue::TJSONValue(TJSONKind kind)
         m_payload = std::make_unique<TContainer>();
 }
 
+// Large arrays are mostly values: their size is the tree's size.
+static_assert(sizeof(TJSONValue) == 16);
+
 TJSONValue::TJSONValue(TJSONValue&&) noexcept = default;
 TJSONValue& TJSONValue::operator=(TJSONValue&&) noexcept = default;
 TJSONValue::~TJSONValue() = default;
@@ -123,11 +126,6 @@ std::unique_ptr<TJSONValue> TJSONValue::makeBool(bool value)
     auto v = std::make_unique<TJSONValue>(TJSONKind::Bool);
     v->m_bool = value;
     return v;
-}
-
-std::string_view TJSONValue::shortText() const
-{
-    return m_shortSize == kLongText ? std::string_view() : std::string_view(m_short, m_shortSize);
 }
 
 QString TJSONValue::text() const

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace Norvale {
@@ -115,8 +114,6 @@ private:
     struct TLongText;
     struct TContainer;
     TContainer* container() const;
-    // The Latin-1 bytes of a text kept in place, or null when it lives in the payload.
-    std::string_view shortText() const;
 
     TJSONKind m_kind;
     bool m_bool = false;
