@@ -61,10 +61,20 @@ class TestSingleInstanceEndToEnd : public QObject
     // The visible window of a running process; empty when none appears.
     QString windowOf(const QProcess& process) const
     {
-        return g_session
-            ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--pid"), QString::number(process.processId()) })
-            .section(QLatin1Char('\n'), 0, 0);
+        // One search can end early and empty when a window goes away while it walks the tree
+        // (a program just killed): it is asked again until the window shows or the time is up.
+        QString window;
+        // An empty answer tells the caller that no window came.
+        [[maybe_unused]] const bool shown = QTest::qWaitFor(
+            [&] {
+                window = g_session
+                             ->xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(process.processId()) })
+                             .section(QLatin1Char('\n'), 0, 0);
+                return !window.isEmpty();
+            },
+            15000);
+        return window;
     }
     QString title(const QString& window) const
     {
