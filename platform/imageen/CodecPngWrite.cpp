@@ -38,7 +38,7 @@ QByteArray chunk(const char type[4], const QByteArray& data)
 }
 
 // One filter applied to a row, returning the sum of magnitudes of the filtered bytes as signed
-// values (the PNG specification's heuristic for choosing a filter). The loops have no branches
+// values (the usual heuristic for choosing a PNG filter). The loops have no branches
 // so that the compiler vectorises them; the first pixel has no left neighbour.
 template<size_t bpp, typename Predict>
 uint64_t applyFilter(const uint8_t* __restrict row, const uint8_t* __restrict prior, size_t length,

@@ -37,60 +37,60 @@ int channelsOf(int colorType)
 
 } // namespace
 
-QByteArray Png(const PngSpec& spec)
+QByteArray Png(const PngRecipe& recipe)
 {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colorType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.depth, recipe.colorType,
+        recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (recipe.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, palette, 4);
-        if (spec.transparentColor) {
+        if (recipe.transparentColor) {
             png_byte alpha[2] = { 0, 128 };
             png_set_tRNS(png, info, alpha, 2, nullptr);
         }
-    } else if (spec.transparentColor) {
+    } else if (recipe.transparentColor) {
         png_color_16 color {};
-        color.gray = spec.trnsGray;
-        color.red = spec.trnsRed;
-        color.green = spec.trnsGreen;
-        color.blue = spec.trnsBlue;
+        color.gray = recipe.trnsGray;
+        color.red = recipe.trnsRed;
+        color.green = recipe.trnsGreen;
+        color.blue = recipe.trnsBlue;
         png_set_tRNS(png, info, nullptr, 0, &color);
     }
-    if (spec.srgb)
+    if (recipe.srgb)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
-    if (spec.chromaticities)
+    if (recipe.gamma > 0)
+        png_set_gAMA(png, info, recipe.gamma);
+    if (recipe.chromaticities)
         png_set_cHRM(png, info, 0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060);
     png_write_info(png, info);
-    const int channels = channelsOf(spec.colorType);
-    const size_t rowBytes = (size_t(spec.width) * size_t(channels) * size_t(spec.depth) + 7) / 8;
-    std::vector<png_byte> pixels(rowBytes * size_t(spec.height), 0);
-    for (int y = 0; y < spec.height; ++y) {
+    const int channels = channelsOf(recipe.colorType);
+    const size_t rowBytes = (size_t(recipe.width) * size_t(channels) * size_t(recipe.depth) + 7) / 8;
+    std::vector<png_byte> pixels(rowBytes * size_t(recipe.height), 0);
+    for (int y = 0; y < recipe.height; ++y) {
         png_bytep row = pixels.data() + size_t(y) * rowBytes;
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < recipe.width; ++x) {
             for (int c = 0; c < channels; ++c) {
-                const uint16_t v = spec.sample(x, y, c);
-                const size_t bit = (size_t(x) * size_t(channels) + size_t(c)) * size_t(spec.depth);
-                if (spec.depth == 16) {
+                const uint16_t v = recipe.sample(x, y, c);
+                const size_t bit = (size_t(x) * size_t(channels) + size_t(c)) * size_t(recipe.depth);
+                if (recipe.depth == 16) {
                     row[bit / 8] = png_byte(v >> 8);
                     row[bit / 8 + 1] = png_byte(v);
-                } else if (spec.depth == 8) {
+                } else if (recipe.depth == 8) {
                     row[bit / 8] = png_byte(v);
                 } else {
-                    const int shift = 8 - spec.depth - int(bit % 8);
+                    const int shift = 8 - recipe.depth - int(bit % 8);
                     row[bit / 8] = png_byte(row[bit / 8] | (v << shift));
                 }
             }
         }
     }
-    std::vector<png_bytep> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y)
+    std::vector<png_bytep> rows(size_t(recipe.height));
+    for (int y = 0; y < recipe.height; ++y)
         rows[size_t(y)] = pixels.data() + size_t(y) * rowBytes;
     png_write_image(png, rows.data());
     png_write_end(png, info);
@@ -98,7 +98,7 @@ QByteArray Png(const PngSpec& spec)
     return out;
 }
 
-QByteArray Jpeg(const JpegSpec& spec)
+QByteArray Jpeg(const JpegRecipe& recipe)
 {
     jpeg_compress_struct cinfo {};
     jpeg_error_mgr error {};
@@ -107,35 +107,35 @@ QByteArray Jpeg(const JpegSpec& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(spec.width);
-    cinfo.image_height = JDIMENSION(spec.height);
-    const int channels = spec.gray ? 1 : spec.cmyk ? 4 : 3;
+    cinfo.image_width = JDIMENSION(recipe.width);
+    cinfo.image_height = JDIMENSION(recipe.height);
+    const int channels = recipe.gray ? 1 : recipe.cmyk ? 4 : 3;
     cinfo.input_components = channels;
-    cinfo.in_color_space = spec.gray ? JCS_GRAYSCALE : spec.cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.in_color_space = recipe.gray ? JCS_GRAYSCALE : recipe.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 85, TRUE);
-    if (spec.progressive)
+    if (recipe.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.exif.isEmpty()) {
-        const QByteArray marker = QByteArray("Exif\0\0", 6) + spec.exif;
+    if (!recipe.exif.isEmpty()) {
+        const QByteArray marker = QByteArray("Exif\0\0", 6) + recipe.exif;
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()),
             unsigned(marker.size()));
     }
-    if (!spec.xmp.isEmpty()) {
-        const QByteArray marker = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + spec.xmp;
+    if (!recipe.xmp.isEmpty()) {
+        const QByteArray marker = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + recipe.xmp;
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(marker.constData()),
             unsigned(marker.size()));
     }
-    if (!spec.icc.isEmpty())
+    if (!recipe.icc.isEmpty())
         jpeg_write_icc_profile(
-            &cinfo, reinterpret_cast<const JOCTET*>(spec.icc.constData()), unsigned(spec.icc.size()));
-    std::vector<JSAMPLE> row(size_t(spec.width) * size_t(channels));
+            &cinfo, reinterpret_cast<const JOCTET*>(recipe.icc.constData()), unsigned(recipe.icc.size()));
+    std::vector<JSAMPLE> row(size_t(recipe.width) * size_t(channels));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < recipe.width; ++x)
             for (int c = 0; c < channels; ++c)
-                row[size_t(x) * size_t(channels) + size_t(c)] = JSAMPLE(x * 90 / spec.width + y * 90 / spec.height + c * 35);
+                row[size_t(x) * size_t(channels) + size_t(c)] = JSAMPLE(x * 90 / recipe.width + y * 90 / recipe.height + c * 35);
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -148,11 +148,11 @@ QByteArray Jpeg(const JpegSpec& spec)
 
 QByteArray JpegWithRepeatedScans(int copies)
 {
-    JpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.progressive = true;
-    const QByteArray jpeg = Jpeg(spec);
+    JpegRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 64;
+    recipe.progressive = true;
+    const QByteArray jpeg = Jpeg(recipe);
     // The last scan runs from its SOS marker to the end marker.
     const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
     const qsizetype end = jpeg.size() - 2;

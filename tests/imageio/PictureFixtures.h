@@ -11,7 +11,7 @@
 
 namespace Fixtures {
 
-struct PngSpec
+struct PngRecipe
 {
     int width = 8;
     int height = 6;
@@ -29,9 +29,9 @@ struct PngSpec
 };
 
 // A PNG file as libpng writes it.
-QByteArray Png(const PngSpec& spec);
+QByteArray Png(const PngRecipe& recipe);
 
-struct JpegSpec
+struct JpegRecipe
 {
     int width = 32;
     int height = 24;
@@ -44,7 +44,7 @@ struct JpegSpec
 };
 
 // A JPEG of smooth gradients, as libjpeg writes it.
-QByteArray Jpeg(const JpegSpec& spec);
+QByteArray Jpeg(const JpegRecipe& recipe);
 
 // A progressive JPEG whose last scan is repeated `copies` more times before its end marker.
 QByteArray JpegWithRepeatedScans(int copies);

@@ -120,32 +120,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QImage>("expected");
         {
-            Fixtures::PngSpec spec;
-            spec.width = 17; // not a whole byte of 1-bit pixels
-            spec.height = 3;
-            spec.depth = 1;
-            spec.colorType = 0;
-            spec.transparentColor = true;
-            spec.trnsGray = 1;
-            spec.sample = [](int x, int y, int) { return uint16_t((x + y) % 2); };
+            Fixtures::PngRecipe recipe;
+            recipe.width = 17; // not a whole byte of 1-bit pixels
+            recipe.height = 3;
+            recipe.depth = 1;
+            recipe.colorType = 0;
+            recipe.transparentColor = true;
+            recipe.trnsGray = 1;
+            recipe.sample = [](int x, int y, int) { return uint16_t((x + y) % 2); };
             QImage expected(17, 3, QImage::Format_ARGB32);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 17; ++x)
                     expected.setPixel(x, y, (x + y) % 2 ? qRgba(255, 255, 255, 0) : qRgba(0, 0, 0, 255));
-            QTest::newRow("1-bit grey with tRNS") << Fixtures::Png(spec) << expected;
+            QTest::newRow("1-bit grey with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {
             // The transparent colour and one that differs from it in the low byte only.
-            Fixtures::PngSpec spec;
-            spec.width = 6;
-            spec.height = 2;
-            spec.depth = 16;
-            spec.colorType = 2;
-            spec.transparentColor = true;
-            spec.trnsRed = 0x1234;
-            spec.trnsGreen = 0x5678;
-            spec.trnsBlue = 0x9abc;
-            spec.sample = [](int x, int, int c) {
+            Fixtures::PngRecipe recipe;
+            recipe.width = 6;
+            recipe.height = 2;
+            recipe.depth = 16;
+            recipe.colorType = 2;
+            recipe.transparentColor = true;
+            recipe.trnsRed = 0x1234;
+            recipe.trnsGreen = 0x5678;
+            recipe.trnsBlue = 0x9abc;
+            recipe.sample = [](int x, int, int c) {
                 const uint16_t colour[3] = { 0x1234, 0x5678, 0x9abc };
                 return uint16_t(colour[c] + (x % 2 && c == 2 ? 1 : 0));
             };
@@ -154,35 +154,35 @@ private Q_SLOTS:
                 for (int x = 0; x < 6; ++x)
                     expected.setPixel(
                         x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
-            QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(spec) << expected;
+            QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {
-            Fixtures::PngSpec spec;
-            spec.width = 4;
-            spec.height = 1;
-            spec.depth = 2;
-            spec.colorType = 3;
-            spec.transparentColor = true;
-            spec.sample = [](int x, int, int) { return uint16_t(x); };
+            Fixtures::PngRecipe recipe;
+            recipe.width = 4;
+            recipe.height = 1;
+            recipe.depth = 2;
+            recipe.colorType = 3;
+            recipe.transparentColor = true;
+            recipe.sample = [](int x, int, int) { return uint16_t(x); };
             QImage expected(4, 1, QImage::Format_ARGB32);
             expected.setPixel(0, 0, qRgba(0, 0, 0, 0));
             expected.setPixel(1, 0, qRgba(255, 0, 0, 128));
             expected.setPixel(2, 0, qRgba(0, 255, 0, 255));
             expected.setPixel(3, 0, qRgba(0, 0, 255, 255));
-            QTest::newRow("2-bit palette with tRNS") << Fixtures::Png(spec) << expected;
+            QTest::newRow("2-bit palette with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {
-            Fixtures::PngSpec spec;
-            spec.width = 11;
-            spec.height = 9;
-            spec.colorType = 4;
-            spec.interlaced = true;
-            spec.sample = [](int x, int y, int c) { return uint16_t(c ? x * 20 : y * 25); };
+            Fixtures::PngRecipe recipe;
+            recipe.width = 11;
+            recipe.height = 9;
+            recipe.colorType = 4;
+            recipe.interlaced = true;
+            recipe.sample = [](int x, int y, int c) { return uint16_t(c ? x * 20 : y * 25); };
             QImage expected(11, 9, QImage::Format_ARGB32);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 11; ++x)
                     expected.setPixel(x, y, qRgba(y * 25, y * 25, y * 25, x * 20));
-            QTest::newRow("interlaced grey with alpha") << Fixtures::Png(spec) << expected;
+            QTest::newRow("interlaced grey with alpha") << Fixtures::Png(recipe) << expected;
         }
     }
     void pngTransparency()
@@ -199,16 +199,16 @@ private Q_SLOTS:
     void pngDeclaredColoursAsQtReadsThem_data()
     {
         QTest::addColumn<QByteArray>("file");
-        Fixtures::PngSpec spec;
-        spec.sample = [](int x, int y, int c) { return uint16_t((x * 30 + y * 20 + c * 50) & 255); };
-        QTest::newRow("nothing declared") << Fixtures::Png(spec);
-        spec.srgb = true;
-        QTest::newRow("sRGB chunk") << Fixtures::Png(spec);
-        spec.srgb = false;
-        spec.gamma = 1 / 1.8;
-        QTest::newRow("gamma") << Fixtures::Png(spec);
-        spec.chromaticities = true;
-        QTest::newRow("gamma and primaries") << Fixtures::Png(spec);
+        Fixtures::PngRecipe recipe;
+        recipe.sample = [](int x, int y, int c) { return uint16_t((x * 30 + y * 20 + c * 50) & 255); };
+        QTest::newRow("nothing declared") << Fixtures::Png(recipe);
+        recipe.srgb = true;
+        QTest::newRow("sRGB chunk") << Fixtures::Png(recipe);
+        recipe.srgb = false;
+        recipe.gamma = 1 / 1.8;
+        QTest::newRow("gamma") << Fixtures::Png(recipe);
+        recipe.chromaticities = true;
+        QTest::newRow("gamma and primaries") << Fixtures::Png(recipe);
     }
     void pngDeclaredColoursAsQtReadsThem()
     {
@@ -224,19 +224,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("ours"); // read by our reader straight into 24-bit pixels
-        Fixtures::JpegSpec spec;
-        QTest::newRow("baseline") << Fixtures::Jpeg(spec) << true;
-        spec.progressive = true;
-        QTest::newRow("progressive") << Fixtures::Jpeg(spec) << true;
-        spec.progressive = false;
-        spec.gray = true;
-        QTest::newRow("grey") << Fixtures::Jpeg(spec) << true;
-        spec.gray = false;
-        spec.cmyk = true;
-        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(spec) << false;
-        spec.cmyk = false;
-        spec.exif = Fixtures::ExifWithOrientation(6);
-        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(spec) << true;
+        Fixtures::JpegRecipe recipe;
+        QTest::newRow("baseline") << Fixtures::Jpeg(recipe) << true;
+        recipe.progressive = true;
+        QTest::newRow("progressive") << Fixtures::Jpeg(recipe) << true;
+        recipe.progressive = false;
+        recipe.gray = true;
+        QTest::newRow("grey") << Fixtures::Jpeg(recipe) << true;
+        recipe.gray = false;
+        recipe.cmyk = true;
+        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(recipe) << false;
+        recipe.cmyk = false;
+        recipe.exif = Fixtures::ExifWithOrientation(6);
+        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(recipe) << true;
     }
     void jpegMatchesQtsDecoder()
     {
@@ -253,16 +253,16 @@ private Q_SLOTS:
 
     void jpegMetadataIsKept()
     {
-        Fixtures::JpegSpec spec;
-        spec.exif = Fixtures::ExifWithOrientation(8);
-        spec.icc = QColorSpace(QColorSpace::SRgb).iccProfile();
-        spec.xmp = QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
-        const Platform::TDecoded decoded = decode(Fixtures::Jpeg(spec), Platform::ioJPEG);
+        Fixtures::JpegRecipe recipe;
+        recipe.exif = Fixtures::ExifWithOrientation(8);
+        recipe.icc = QColorSpace(QColorSpace::SRgb).iccProfile();
+        recipe.xmp = QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        const Platform::TDecoded decoded = decode(Fixtures::Jpeg(recipe), Platform::ioJPEG);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
-        QCOMPARE(decoded.info.exif, spec.exif);
-        QCOMPARE(decoded.info.icc, spec.icc);
-        QCOMPARE(decoded.info.xmp, spec.xmp);
-        QCOMPARE(decoded.image.size(), QSize(spec.height, spec.width));
+        QCOMPARE(decoded.info.exif, recipe.exif);
+        QCOMPARE(decoded.info.icc, recipe.icc);
+        QCOMPARE(decoded.info.xmp, recipe.xmp);
+        QCOMPARE(decoded.image.size(), QSize(recipe.height, recipe.width));
         QVERIFY(decoded.image.colorSpace().isValid());
     }
 
@@ -270,10 +270,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("decodes");
-        Fixtures::JpegSpec spec;
-        spec.width = 256;
-        spec.height = 256;
-        const QByteArray baseline = Fixtures::Jpeg(spec);
+        Fixtures::JpegRecipe recipe;
+        recipe.width = 256;
+        recipe.height = 256;
+        const QByteArray baseline = Fixtures::Jpeg(recipe);
         // Cut inside the entropy data: Qt's reader would show the rest grey.
         QTest::newRow("baseline, cut in its data") << baseline.left(baseline.size() * 3 / 4) << false;
         QTest::newRow("baseline, end marker missing") << baseline.chopped(2) << true;
@@ -322,13 +322,13 @@ private Q_SLOTS:
         QFETCH(QSize, atLeast);
         QFETCH(int, denominator);
         QFETCH(QSize, size);
-        Fixtures::JpegSpec spec;
-        spec.width = 800;
-        spec.height = 600;
+        Fixtures::JpegRecipe recipe;
+        recipe.width = 800;
+        recipe.height = 600;
         if (orientation != 1)
-            spec.exif = Fixtures::ExifWithOrientation(orientation);
+            recipe.exif = Fixtures::ExifWithOrientation(orientation);
         QBuffer device;
-        device.setData(Fixtures::Jpeg(spec));
+        device.setData(Fixtures::Jpeg(recipe));
         device.open(QIODevice::ReadOnly);
         const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, atLeast);
         QCOMPARE(preview.fullSize, orientation == 1 ? QSize(800, 600) : QSize(600, 800));
