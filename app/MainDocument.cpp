@@ -92,8 +92,17 @@ void TMainForm::showResult()
         Korvex::TImageEnViewHelper::Clear(*Final, Korvex::clNone);
         return;
     }
-    Korvex::Load(*Selection, &Document->bandPicture(), false);
-    Korvex::Load(*Final, &Document->result(), false);
+    // The views show copies made at their own size; the full-size pictures are made only
+    // when something asks a view for its bitmap.
+    const QPointer<Quorrel::BandDocument> document = Document;
+    Selection->AssignDeferred(
+        Document->bandSize(),
+        [document](QSize target) { return document ? document->shownBand(target) : QImage(); },
+        [document] { return document ? document->bandPicture() : QImage(); });
+    Final->AssignDeferred(
+        Document->resultSize(),
+        [document](QSize target) { return document ? document->shownResult(target) : QImage(); },
+        [document] { return document ? document->result() : QImage(); });
 }
 
 void TMainForm::showCaption()

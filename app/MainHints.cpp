@@ -27,10 +27,14 @@ void addHint(Korvex::TImageEnView* view, const QString& text)
 // A cleared view holds a small, wholly transparent picture: nothing to see either.
 bool showsNothing(const Korvex::TImageEnView* view)
 {
-    const QImage& image = view->IEBitmap().Image();
-    if (image.isNull())
+    // Told by the size alone where possible: a picture still to be made stays unmade.
+    const QSize size = view->PictureSize();
+    if (size.isEmpty())
         return true;
-    if (!image.hasAlphaChannel() || image.width() > 32 || image.height() > 32)
+    if (size.width() > 32 || size.height() > 32)
+        return false;
+    const QImage& image = view->IEBitmap().Image();
+    if (!image.hasAlphaChannel())
         return false;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "BandDocument.h"
 
+#include "DisplayScale.h"
 #include "PictureFiles.h"
 
 #include <algorithm>
 
 namespace Quorrel {
+
+namespace {
+
+const QString kNoMemoryForResult = QStringLiteral("There is not enough memory for the stretched picture");
+
+} // namespace
 
 // What a load job hands from its worker to the document.
 struct BandDocument::LoadResult
@@ -168,7 +175,12 @@ TOutcome BandDocument::commit()
         return refuseWhenBusy();
     if (!hasResult())
         return TOutcome::unchanged();
-    m_master = m_result.copy();
+    QImage next = result().copy();
+    if (next.isNull()) {
+        m_lastError = kNoMemoryForResult;
+        return TOutcome::failed(m_lastError);
+    }
+    m_master = std::move(next);
     m_band = {};
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(m_band);
@@ -193,6 +205,10 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
     m_scale = std::clamp(snapshot.scale, kMinScale, kMaxScale);
     m_bandPicture = snapshot.bandPicture;
     m_result = snapshot.result;
+    // A result the snapshot did not make is made again from its picture, band and scale.
+    m_resultPending = m_result.isNull()
+        && StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) > 0;
+    m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(m_band);
@@ -215,7 +231,11 @@ DocumentJob* BandDocument::startSave(const QString& fileName)
         return nullptr;
     }
     // The worker writes a snapshot: later edits cannot reach a save that is running.
-    const QImage snapshot = m_result;
+    const QImage snapshot = result();
+    if (snapshot.isNull()) {
+        m_lastError = kNoMemoryForResult;
+        return nullptr;
+    }
     Platform::TPictureInfo info = m_masterInfo;
     info.qualityOverride = m_saveQuality;
     auto work = [snapshot, fileName, info](const std::atomic<bool>& cancelled) {
@@ -254,18 +274,88 @@ void BandDocument::finishSave(const QString& fileName, const TOutcome& outcome)
 
 void BandDocument::recompute()
 {
-    const bool wasEdited = isEdited();
-    BandStretcher::Preview preview;
-    if (!m_stretcher.stretch(m_master, m_band.Top, m_band.Bottom, m_scale, preview)) {
+    if (StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) == 0) {
         dropResult();
         return;
     }
-    m_bandPicture = std::move(preview.band);
-    m_result = std::move(preview.result);
+    const bool wasEdited = isEdited();
+    // The previous result's buffers go back to the stretcher for the one made next.
+    m_bandPicture = {};
+    m_result = {};
+    m_hasResult = true;
+    m_resultPending = true;
     m_resultWritten = false;
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())
         Q_EMIT editedChanged(isEdited());
+}
+
+void BandDocument::makeResult() const
+{
+    if (!m_resultPending)
+        return;
+    BandStretcher::Preview made;
+    // The band is known to make a picture; only a failed allocation leaves the result null.
+    if (m_stretcher.stretch(m_master, m_band.Top, m_band.Bottom, m_scale, made)) {
+        m_bandPicture = std::move(made.band);
+        m_result = std::move(made.result);
+    }
+    m_resultPending = false;
+}
+
+const QImage& BandDocument::bandPicture() const
+{
+    makeResult();
+    return m_bandPicture;
+}
+
+const QImage& BandDocument::result() const
+{
+    makeResult();
+    return m_result;
+}
+
+QSize BandDocument::bandSize() const
+{
+    if (!m_hasResult)
+        return {};
+    if (!m_resultPending)
+        return m_bandPicture.size();
+    const BandRows rows = ClampBand(m_band.Top, m_band.Bottom, m_master.height());
+    return { m_master.width(), rows.rows() };
+}
+
+QSize BandDocument::resultSize() const
+{
+    if (!m_hasResult)
+        return {};
+    if (!m_resultPending)
+        return m_result.size();
+    return { m_master.width(), StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) };
+}
+
+QImage BandDocument::shownBand(QSize target)
+{
+    if (!m_hasResult)
+        return {};
+    if (m_resultPending) {
+        const QImage shown = m_display.band(m_master, ClampBand(m_band.Top, m_band.Bottom, m_master.height()), target);
+        if (!shown.isNull())
+            return shown;
+    }
+    return Platform::DisplayCopy(bandPicture(), target);
+}
+
+QImage BandDocument::shownResult(QSize target)
+{
+    if (!m_hasResult)
+        return {};
+    if (m_resultPending) {
+        const QImage shown = m_display.result(m_master, { m_band.Top, m_band.Bottom }, m_scale, target);
+        if (!shown.isNull())
+            return shown;
+    }
+    return Platform::DisplayCopy(result(), target);
 }
 
 void BandDocument::dropResult()
@@ -275,6 +365,8 @@ void BandDocument::dropResult()
     const bool wasEdited = isEdited();
     m_bandPicture = {};
     m_result = {};
+    m_hasResult = false;
+    m_resultPending = false;
     m_resultWritten = false;
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BandDisplay.h"
 #include "BandStretch.h"
 #include "DocumentJob.h"
 #include "Outcome.h"
@@ -57,10 +58,20 @@ public:
     Platform::TRect band() const { return m_band; }
     int scale() const { return m_scale; }
 
-    // The band as it is, and the whole picture with the band stretched to scale percent.
-    bool hasResult() const { return !m_result.isNull(); }
-    const QImage& bandPicture() const { return m_bandPicture; }
-    const QImage& result() const { return m_result; }
+    // The band as it is, and the whole picture with the band stretched to scale percent. A new
+    // band or scale computes neither at once: they are made the first time they are asked for
+    // (to save, copy, drag or commit), while the views show shownBand and shownResult.
+    bool hasResult() const { return m_hasResult; }
+    const QImage& bandPicture() const;
+    const QImage& result() const;
+    // Their sizes, known without making them; empty when there is no result.
+    QSize bandSize() const;
+    QSize resultSize() const;
+    // bandPicture and result reduced to exactly target for a view, as Platform::DisplayCopy
+    // would reduce them, made from a copy of the master as narrow as target while the
+    // full-size result is not made. Null when there is no result.
+    QImage shownBand(QSize target);
+    QImage shownResult(QSize target);
 
     // Where the result was last written, or the opened picture's path; empty before either.
     QString saveName() const { return m_saveName; }
@@ -94,7 +105,8 @@ public:
     TOutcome commit();
 
     // What a commit replaces and undo brings back: the picture, band, scale and result as they
-    // are, and whether the result was written.
+    // are (the band picture and result null while they are not made), and whether the result
+    // was written.
     struct Snapshot
     {
         QImage master;
@@ -147,6 +159,8 @@ private:
     void finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);
     void recompute();
+    // The band picture and result of the band and scale, made now if they are not yet.
+    void makeResult() const;
     void dropResult();
     void setResultWritten(bool written);
     void setSaveName(const QString& saveName);
@@ -160,12 +174,17 @@ private:
     Platform::TRect m_band;
     int m_scale = kDefaultScale;
     QSize m_previewSize = kDefaultPreviewSize;
-    QImage m_bandPicture;
-    QImage m_result;
+    bool m_hasResult = false;
+    // The result is that of m_master, m_band and m_scale, not made yet (after a commit the
+    // result is the master itself and always made).
+    mutable bool m_resultPending = false;
+    mutable QImage m_bandPicture;
+    mutable QImage m_result;
     bool m_resultWritten = false;
     QString m_saveName;
     QString m_lastError;
-    BandStretcher m_stretcher;
+    mutable BandStretcher m_stretcher;
+    BandDisplay m_display;
     QPointer<DocumentJob> m_job;
 };
 

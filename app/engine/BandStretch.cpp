@@ -104,6 +104,15 @@ BandRows ClampBand(int top, int bottom, int height)
     return { std::clamp(top, 0, height), std::clamp(bottom, 0, height) };
 }
 
+int StretchedHeight(int height, int top, int bottom, int scale)
+{
+    const BandRows band = ClampBand(top, bottom, height);
+    if (band.isEmpty())
+        return 0;
+    const qint64 stretched = qint64(height) - band.rows() + NewBandHeight(band.rows(), scale);
+    return stretched > 0 && stretched <= INT_MAX ? int(stretched) : 0;
+}
+
 QImage BandStretcher::takeBuffer(int width, int height)
 {
     for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
@@ -132,14 +141,12 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
 {
     if (master.isNull())
         return false;
-    const BandRows band = ClampBand(top, bottom, master.height());
-    if (band.isEmpty())
+    const int height = StretchedHeight(master.height(), top, bottom, scale);
+    if (height == 0)
         return false;
+    const BandRows band = ClampBand(top, bottom, master.height());
     const int newRows = NewBandHeight(band.rows(), scale);
     const int width = master.width();
-    const qint64 height = qint64(master.height()) - band.rows() + newRows;
-    if (height <= 0 || height > INT_MAX)
-        return false;
 
     // The previous preview's buffers go back to the pool before new ones are taken.
     out = {};
@@ -151,7 +158,7 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
         layout = Layout::Rgb24;
     }
 
-    QImage result = takeBuffer(width, int(height));
+    QImage result = takeBuffer(width, height);
     if (result.isNull())
         return false;
     // The preview shows in the master's colours: its profile goes along (before the buffer is

@@ -22,6 +22,11 @@ struct BandRows
 };
 BandRows ClampBand(int top, int bottom, int height);
 
+// The height of a picture `height` rows high once its band [top, bottom) (clamped) is
+// stretched to scale percent; 0 when there is no such picture (the clamped band holds no row,
+// or no row at all would be left).
+int StretchedHeight(int height, int top, int bottom, int scale);
+
 // The band preview: the band as it is and the whole picture with the band resampled
 // vertically (bicubic), both 24-bit RGB. Result buffers that nobody else holds any more are
 // reused by later calls, so a preview on a big picture costs no fresh page faults. The work

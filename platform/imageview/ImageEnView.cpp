@@ -42,8 +42,45 @@ TImageEnView::TImageEnView(QWidget* parent)
 
 TImageEnView::~TImageEnView() = default;
 
+TIEBitmap& TImageEnView::IEBitmap()
+{
+    makeDeferred();
+    endDeferred();
+    return m_bitmap;
+}
+
+const TIEBitmap& TImageEnView::IEBitmap() const
+{
+    makeDeferred();
+    return m_bitmap;
+}
+
+void TImageEnView::makeDeferred() const
+{
+    if (!m_deferredMake)
+        return;
+    const std::function<QImage()> make = std::move(m_deferredMake);
+    m_deferredMake = nullptr;
+    m_bitmap.Assign(make());
+    m_bitmap.FileName.clear();
+}
+
+void TImageEnView::endDeferred()
+{
+    m_deferredMake = nullptr;
+    m_deferredShown = nullptr;
+    m_deferredSize = QSize();
+}
+
+QSize TImageEnView::PictureSize() const
+{
+    return m_deferredShown ? m_deferredSize : QSize(m_bitmap.Width(), m_bitmap.Height());
+}
+
 TImageEnIO& TImageEnView::IO()
 {
+    // A load through the reader replaces whatever was shown.
+    endDeferred();
     if (!m_io) {
         m_io = std::make_unique<TImageEnIO>(&m_bitmap);
         m_io->OnAfterLoad = [this] {
@@ -56,6 +93,7 @@ TImageEnIO& TImageEnView::IO()
 
 void TImageEnView::Assign(const TIEBitmap& source)
 {
+    endDeferred();
     m_bitmap.Assign(source);
     m_bitmap.FileName = source.FileName;
     pictureChanged();
@@ -63,13 +101,27 @@ void TImageEnView::Assign(const TIEBitmap& source)
 
 void TImageEnView::Assign(const QImage& source)
 {
+    endDeferred();
     m_bitmap.Assign(source);
     m_bitmap.FileName.clear();
     pictureChanged();
 }
 
+void TImageEnView::AssignDeferred(
+    QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make)
+{
+    static qint64 lastKey = 0;
+    m_bitmap = TIEBitmap();
+    m_deferredSize = size;
+    m_deferredShown = std::move(shown);
+    m_deferredMake = std::move(make);
+    m_deferredKey = ++lastKey;
+    pictureChanged();
+}
+
 void TImageEnView::Clear()
 {
+    endDeferred();
     m_bitmap = TIEBitmap();
     pictureChanged();
 }
@@ -80,7 +132,7 @@ void TImageEnView::pictureChanged()
     if (m_hasSelection) {
         const TRect old = m_selection;
         m_hasSelection = false;
-        if (!m_bitmap.IsEmpty())
+        if (!PictureSize().isEmpty())
             Select(old.Left, old.Top, old.Right, old.Bottom);
     }
     Update();
@@ -115,8 +167,8 @@ constexpr double kMinShownHeight = 48.0;
 
 void TImageEnView::layoutImage()
 {
-    const int w = m_bitmap.Width();
-    const int h = m_bitmap.Height();
+    const int w = PictureSize().width();
+    const int h = PictureSize().height();
     if (w <= 0 || h <= 0) {
         m_imageRect = QRectF();
         return;
@@ -147,14 +199,16 @@ const QImage& TImageEnView::displayCopy()
     const qreal ratio = devicePixelRatioF();
     const QSize target(std::max(1, int(std::lround(m_imageRect.width() * ratio))),
         std::max(1, int(std::lround(m_imageRect.height() * ratio))));
-    const QImage& image = m_bitmap.Image();
-    if (m_displayKey != image.cacheKey() || m_displaySize != target) {
+    // A deferred picture's copies are keyed by the picture, a bitmap's by its pixels.
+    const qint64 key = m_deferredShown ? -m_deferredKey : m_bitmap.Image().cacheKey();
+    if (m_displayKey != key || m_displaySize != target) {
         // Shown in the screen's colours; the bitmap keeps the source's values for saving.
-        const QImage reduced = ToScreenColours(DisplayCopy(image, target));
+        const QImage reduced = ToScreenColours(
+            m_deferredShown ? m_deferredShown(target) : DisplayCopy(m_bitmap.Image(), target));
         const QImage::Format fast
             = reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         m_display = reduced.convertToFormat(fast);
-        m_displayKey = image.cacheKey();
+        m_displayKey = key;
         m_displaySize = target;
     }
     return m_display;
@@ -165,7 +219,7 @@ void TImageEnView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     static const QBrush board = chessboardBrush();
     painter.fillRect(rect(), board);
-    if (m_bitmap.IsEmpty())
+    if (PictureSize().isEmpty())
         return;
 
     const QImage& shown = displayCopy();
@@ -174,8 +228,8 @@ void TImageEnView::paintEvent(QPaintEvent*)
     painter.drawImage(m_imageRect, shown);
 
     if (m_hasSelection) {
-        const double sx = m_imageRect.width() / m_bitmap.Width();
-        const double sy = m_imageRect.height() / m_bitmap.Height();
+        const double sx = m_imageRect.width() / PictureSize().width();
+        const double sy = m_imageRect.height() / PictureSize().height();
         const QRectF frame(m_imageRect.left() + m_selection.Left * sx,
             m_imageRect.top() + m_selection.Top * sy, m_selection.Width() * sx, m_selection.Height() * sy);
         const QRectF line = frame.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -201,10 +255,10 @@ void TImageEnView::DoIONotify(int) { }
 
 QPoint TImageEnView::ClientToBitmap(QPoint client) const
 {
-    if (m_imageRect.isEmpty() || m_bitmap.IsEmpty())
+    if (m_imageRect.isEmpty() || PictureSize().isEmpty())
         return {};
-    const double sx = m_imageRect.width() / m_bitmap.Width();
-    const double sy = m_imageRect.height() / m_bitmap.Height();
+    const double sx = m_imageRect.width() / PictureSize().width();
+    const double sy = m_imageRect.height() / PictureSize().height();
     return QPoint(int(std::floor((client.x() - m_imageRect.left()) / sx)),
         int(std::floor((client.y() - m_imageRect.top()) / sy)));
 }
@@ -217,8 +271,8 @@ void TImageEnView::Select(int x1, int y1, int x2, int y2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    const int w = m_bitmap.Width();
-    const int h = m_bitmap.Height();
+    const int w = PictureSize().width();
+    const int h = PictureSize().height();
     m_selection.Left = std::clamp(x1, 0, std::max(0, w - 1));
     m_selection.Top = std::clamp(y1, 0, std::max(0, h - 1));
     m_selection.Right = std::clamp(x2, 0, w);
@@ -244,13 +298,13 @@ void TImageEnView::dragTo(QPoint client)
 
 void TImageEnView::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_mouseSelects || event->button() != Qt::LeftButton || m_bitmap.IsEmpty()) {
+    if (!m_mouseSelects || event->button() != Qt::LeftButton || PictureSize().isEmpty()) {
         QWidget::mousePressEvent(event);
         return;
     }
     const QPoint at = ClientToBitmap(event->position().toPoint());
     m_anchor
-        = QPoint(std::clamp(at.x(), 0, m_bitmap.Width() - 1), std::clamp(at.y(), 0, m_bitmap.Height() - 1));
+        = QPoint(std::clamp(at.x(), 0, PictureSize().width() - 1), std::clamp(at.y(), 0, PictureSize().height() - 1));
     m_dragging = true;
     m_moved = false;
     Deselect();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Platform {
@@ -26,15 +27,22 @@ public:
     explicit TImageEnView(QWidget* parent = nullptr);
     ~TImageEnView() override;
 
-    // The picture shown, at full resolution.
-    TIEBitmap& IEBitmap() { return m_bitmap; }
-    const TIEBitmap& IEBitmap() const { return m_bitmap; }
+    // The picture shown, at full resolution. A deferred picture is made first; handing it out
+    // for changes also ends its deferred display copies.
+    TIEBitmap& IEBitmap();
+    const TIEBitmap& IEBitmap() const;
     // The view's own reader/writer, attached to its bitmap.
     TImageEnIO& IO();
 
     // Takes a copy of source and shows it.
     void Assign(const TIEBitmap& source);
     void Assign(const QImage& source);
+    // The picture's size, known for a deferred picture without making it.
+    QSize PictureSize() const;
+    // Shows a picture of `size` before it exists: `shown` makes its display copy at exactly
+    // the size asked for, and `make` makes the picture itself the first time the bitmap is
+    // asked for. Both must describe the same picture.
+    void AssignDeferred(QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make);
     // Empties the view: no picture, no selection.
     void Clear();
 
@@ -99,12 +107,19 @@ protected:
 
 private:
     void layoutImage();
+    void makeDeferred() const;
+    void endDeferred();
     void pictureChanged();
     void dragTo(QPoint client);
     const QImage& displayCopy();
 
-    TIEBitmap m_bitmap;
+    mutable TIEBitmap m_bitmap;
     std::unique_ptr<TImageEnIO> m_io;
+    // A deferred picture: its size, its display copies and (until it is made) its maker.
+    QSize m_deferredSize;
+    std::function<QImage(QSize)> m_deferredShown;
+    mutable std::function<QImage()> m_deferredMake;
+    qint64 m_deferredKey = 0;
     bool m_autoFit = false;
     bool m_autoShrink = true;
     bool m_autoStretch = true;

@@ -31,6 +31,14 @@ void TImageEnView::Assign(const QImage& source, const QString& fileName)
     Assign(Platform::TIEBitmap(source), fileName);
 }
 
+void TImageEnView::AssignDeferred(
+    QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make)
+{
+    FImgFormat = 0;
+    m_fileName.clear();
+    Platform::TImageEnView::AssignDeferred(size, std::move(shown), std::move(make));
+}
+
 int TImageEnView::ImageFormat() const
 {
     if (FImgFormat != 0)

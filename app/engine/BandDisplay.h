@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "BandStretch.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+
+namespace Quorrel {
+
+// The band and the stretched picture at a view's size, made without the full-size result.
+// The master is reduced across to the view's width once (kept while the master and the width
+// stay), and the band is stretched in that narrow copy: reducing columns and resampling rows
+// are separate linear steps, so the pixels match a reduction of the full-size result up to
+// rounding, for the cost of a picture as wide as the view.
+class BandDisplay
+{
+public:
+    // The rows of master reduced to exactly target, as Platform::DisplayCopy of those rows (in
+    // 24-bit colour) would make them. Null when target is not narrower than master: reducing
+    // the full-size pictures costs no more than this then.
+    QImage band(const QImage& master, BandRows rows, QSize target);
+    // The whole picture with the band stretched to scale percent, reduced to exactly target.
+    // Null when target is not narrower than master or the stretch holds no row.
+    QImage result(const QImage& master, BandRows rows, int scale, QSize target);
+
+private:
+    // master reduced to width columns, in a format whose channels the stretch reads as colour.
+    const QImage& narrowed(const QImage& master, int width);
+
+    struct Narrowed
+    {
+        qint64 masterKey = 0;
+        QImage image;
+    };
+    // The Selection and Final views may differ in width: one copy for each.
+    std::array<Narrowed, 2> m_narrowed;
+    size_t m_nextSlot = 0;
+    BandStretcher m_stretcher;
+};
+
+} // namespace Quorrel

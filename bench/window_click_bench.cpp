@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// A click on Taller or Shorter in the real window until the views have painted their new
+// pixels, on the 24-MP and the 108-MP photograph: the button's click, the document's preview,
+// the views' display copies and the window's paint and flush, as the user waits for them.
+// Runs on whatever Qt platform is set (offscreen when there is no display); its settings and
+// files live in a temporary folder.
+#include "CodecPictures.h"
+#include "Common.h"
+#include "Korvex.CommandLine.h"
+#include "Korvex.ImageEn.Helpers.h"
+#include "Main.h"
+#include "System.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using FormPtr = std::unique_ptr<TMainForm, Platform::TForm::Deleter>;
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Counts the paint events a view receives.
+class PaintCounter : public QObject
+{
+public:
+    int painted = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
+// The window with the picture open and a band over its middle half, shown and painted once.
+FormPtr openWindow(int kind)
+{
+    const QString file = scratch().filePath(QStringLiteral("picture-%1.jpg").arg(kind));
+    if (!QFileInfo::exists(file) && !BenchPictures::Picture(kind).save(file, "JPEG", 90))
+        return nullptr;
+    Settings::SetAutoUpdate(false);
+    Settings::SetMasterFile(QString());
+    Settings::SetSelection(QString());
+    FormPtr form = Platform::MakeForm<TMainForm>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()) || !form->Document->open(file).succeeded())
+        return nullptr;
+    const int height = form->Document->master().height();
+    Korvex::TImageEnViewHelper::SetSel(*form->Master, Platform::TRect { 0, height / 4, 1, height * 3 / 4 });
+    form->MasterSelectionChange();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+void BM_WindowClick(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    FormPtr form = openWindow(kind);
+    if (!form) {
+        state.SkipWithError("the picture could not be written or opened");
+        return;
+    }
+    PaintCounter selectionPaints;
+    PaintCounter finalPaints;
+    form->Selection->installEventFilter(&selectionPaints);
+    form->Final->installEventFilter(&finalPaints);
+    bool taller = true;
+    for (auto _ : state) {
+        const int selectionBefore = selectionPaints.painted;
+        const int finalBefore = finalPaints.painted;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(taller ? form->Taller : form->Shorter, Qt::LeftButton);
+        // The views paint when the window's update request is handled.
+        while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        taller = !taller;
+    }
+    state.SetLabel(BenchPictures::Label(kind));
+}
+
+BENCHMARK(BM_WindowClick)
+    ->Arg(BenchPictures::Jpeg24)
+    ->Arg(BenchPictures::Jpeg108)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Settings, runtime files and the update log stay in the scratch folder.
+void isolate()
+{
+    const QByteArray root = scratch().path().toLocal8Bit();
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" })
+        setenv(name, root.constData(), 1);
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    isolate();
+    char name[] = "quorrel";
+    char* programArgs[] = { name, nullptr };
+    Platform::SetProcessArguments(1, programArgs);
+    QApplication app(argc, argv);
+    Korvex::InitCommandLine();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
