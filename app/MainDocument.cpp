@@ -31,6 +31,8 @@ void TMainForm::wireDocument()
         showResult();
         updateCommands();
     }));
+    // Once the full-size pictures are made, the views show exact reductions of them.
+    connect(Document, &BandDocument::resultMade, this, Guarded([this] { showResult(); }));
     connect(Document, &BandDocument::editedChanged, this, Guarded([this] { updateCommands(); }));
     connect(Document, &BandDocument::saveNameChanged, this, Guarded([this] {
         showCaption();

@@ -2,6 +2,8 @@
 // A click on Taller or Shorter in the real window until the views have painted their new
 // pixels, on the 24-MP and the 108-MP photograph: the button's click, the document's preview,
 // the views' display copies and the window's paint and flush, as the user waits for them.
+// Clicks come back to back, after the full-size result of the previous one has been made and
+// shown, or while a worker is making it.
 // Runs on whatever Qt platform is set (offscreen when there is no display); its settings and
 // files live in a temporary folder.
 #include "CodecPictures.h"
@@ -21,6 +23,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -65,9 +68,21 @@ FormPtr openWindow(int kind)
     return form;
 }
 
+enum Pace { BackToBack, AfterMade, WhileMaking };
+
+// Runs the event loop for ms milliseconds.
+void runEvents(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 void BM_WindowClick(benchmark::State& state)
 {
     const int kind = int(state.range(0));
+    const auto pace = Pace(state.range(1));
     FormPtr form = openWindow(kind);
     if (!form) {
         state.SkipWithError("the picture could not be written or opened");
@@ -79,6 +94,15 @@ void BM_WindowClick(benchmark::State& state)
     form->Final->installEventFilter(&finalPaints);
     bool taller = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (pace == AfterMade) {
+            while (!form->Document->isResultMade())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            runEvents(20); // the views repaint from the full-size result
+        } else if (pace == WhileMaking) {
+            runEvents(Quorrel::BandDocument::kMakeDelayMs + 5);
+        }
+        state.ResumeTiming();
         const int selectionBefore = selectionPaints.painted;
         const int finalBefore = finalPaints.painted;
         QElapsedTimer clock;
@@ -90,12 +114,13 @@ void BM_WindowClick(benchmark::State& state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         taller = !taller;
     }
-    state.SetLabel(BenchPictures::Label(kind));
+    static const char* const paces[] = { "back to back", "after the result is made", "while it is made" };
+    state.SetLabel(std::string(BenchPictures::Label(kind)) + ", " + paces[pace]);
 }
 
 BENCHMARK(BM_WindowClick)
-    ->Arg(BenchPictures::Jpeg24)
-    ->Arg(BenchPictures::Jpeg108)
+    ->ArgsProduct({ { BenchPictures::Jpeg24, BenchPictures::Jpeg108 }, { BackToBack, AfterMade, WhileMaking } })
+    ->Iterations(60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 #include "DisplayScale.h"
 #include "PictureFiles.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace Quorrel {
@@ -25,9 +27,20 @@ BandDocument::BandDocument(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<Quorrel::TOutcome>();
+    m_makeTimer.setSingleShot(true);
+    m_makeTimer.setInterval(kMakeDelayMs);
+    connect(&m_makeTimer, &QTimer::timeout, this, &BandDocument::startMaking);
 }
 
-BandDocument::~BandDocument() = default;
+BandDocument::~BandDocument()
+{
+    // The worker reads only its own copies; it is waited for so that its thread is not
+    // destroyed while it runs.
+    if (m_maker) {
+        m_maker->wait();
+        delete m_maker;
+    }
+}
 
 TOutcome BandDocument::refuseWhenBusy()
 {
@@ -210,6 +223,9 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
         && StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) > 0;
     m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
+    resultMoved();
+    if (m_resultPending)
+        m_makeTimer.start();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(m_band);
     if (newScale)
@@ -285,15 +301,71 @@ void BandDocument::recompute()
     m_hasResult = true;
     m_resultPending = true;
     m_resultWritten = false;
+    resultMoved();
+    m_makeTimer.start();
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())
         Q_EMIT editedChanged(isEdited());
+}
+
+void BandDocument::resultMoved()
+{
+    ++m_generation;
+    m_makeTimer.stop();
+}
+
+void BandDocument::startMaking()
+{
+    if (!m_resultPending || m_maker)
+        return;
+    auto making = std::make_shared<BandStretcher::Preview>();
+    const quint64 generation = m_generation;
+    // The worker has the stretcher to itself while it runs (makeResult waits for it first), so
+    // that the buffers of earlier results are reused: a new band then frees no large picture.
+    QThread* maker = QThread::create(
+        [making, stretcher = &m_stretcher, master = m_master, band = m_band, scale = m_scale] {
+            stretcher->stretch(master, band.Top, band.Bottom, scale, *making);
+        });
+    m_maker = maker;
+    m_making = making;
+    m_makingGeneration = generation;
+    connect(maker, &QThread::finished, this, [this, maker, making, generation] {
+        if (m_maker == maker) {
+            m_maker = nullptr;
+            m_making.reset();
+        }
+        maker->deleteLater();
+        const bool wasDue = m_resultPending && generation == m_generation;
+        takeMade(generation, *making);
+        if (wasDue && !m_resultPending)
+            Q_EMIT resultMade();
+        else if (m_resultPending && generation != m_generation)
+            m_makeTimer.start(); // made for a band that has moved on since
+    });
+    maker->start(QThread::LowPriority);
+}
+
+void BandDocument::takeMade(quint64 generation, BandStretcher::Preview& made) const
+{
+    if (!m_resultPending || generation != m_generation || made.result.isNull())
+        return;
+    m_bandPicture = std::move(made.band);
+    m_result = std::move(made.result);
+    m_resultPending = false;
 }
 
 void BandDocument::makeResult() const
 {
     if (!m_resultPending)
         return;
+    // A worker at work is waited for: it holds the stretcher, and may be making this very
+    // result, which is then not made twice.
+    if (m_maker) {
+        m_maker->wait();
+        takeMade(m_makingGeneration, *m_making);
+        if (!m_resultPending)
+            return;
+    }
     BandStretcher::Preview made;
     // The band is known to make a picture; only a failed allocation leaves the result null.
     if (m_stretcher.stretch(m_master, m_band.Top, m_band.Bottom, m_scale, made)) {
@@ -368,6 +440,7 @@ void BandDocument::dropResult()
     m_hasResult = false;
     m_resultPending = false;
     m_resultWritten = false;
+    resultMoved();
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())
         Q_EMIT editedChanged(isEdited());

@@ -13,6 +13,11 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QThread;
 
 namespace Quorrel {
 
@@ -39,6 +44,7 @@ public:
     static constexpr int kDefaultScale = 90;
     // The views' size in the window's first layout: what a preview must cover by default.
     static constexpr QSize kDefaultPreviewSize { 520, 420 };
+    static constexpr int kMakeDelayMs = 150;
 
     explicit BandDocument(QObject* parent = nullptr);
     ~BandDocument() override;
@@ -59,11 +65,15 @@ public:
     int scale() const { return m_scale; }
 
     // The band as it is, and the whole picture with the band stretched to scale percent. A new
-    // band or scale computes neither at once: they are made the first time they are asked for
-    // (to save, copy, drag or commit), while the views show shownBand and shownResult.
+    // band or scale computes neither at once: the views show shownBand and shownResult, and
+    // the full-size pictures are made on a worker once the band has rested for kMakeDelayMs
+    // (resultMade follows), or at once when they are asked for first (to save, copy, drag or
+    // commit).
     bool hasResult() const { return m_hasResult; }
     const QImage& bandPicture() const;
     const QImage& result() const;
+    // Whether they have been made.
+    bool isResultMade() const { return m_hasResult && !m_resultPending; }
     // Their sizes, known without making them; empty when there is no result.
     QSize bandSize() const;
     QSize resultSize() const;
@@ -143,6 +153,8 @@ Q_SIGNALS:
     void scaleChanged(int scale);
     // The band picture and the result changed (or were dropped).
     void resultChanged();
+    // The full-size band picture and result of the current band have been made.
+    void resultMade();
     void saveNameChanged(const QString& saveName);
     void editedChanged(bool edited);
     void saved(const QString& fileName);
@@ -161,6 +173,12 @@ private:
     void recompute();
     // The band picture and result of the band and scale, made now if they are not yet.
     void makeResult() const;
+    // Starts making them on a worker, unless one is at work already.
+    void startMaking();
+    // A worker's pictures for the result of `generation`, taken when that is still the one due.
+    void takeMade(quint64 generation, BandStretcher::Preview& made) const;
+    // A new band, scale or picture: what a worker is making now is of no use any more.
+    void resultMoved();
     void dropResult();
     void setResultWritten(bool written);
     void setSaveName(const QString& saveName);
@@ -185,6 +203,13 @@ private:
     QString m_lastError;
     mutable BandStretcher m_stretcher;
     BandDisplay m_display;
+    // Counts the results due; a worker's pictures of an older one are dropped.
+    quint64 m_generation = 0;
+    QTimer m_makeTimer;
+    // The worker making the result of m_makingGeneration into m_making, while it runs.
+    mutable QThread* m_maker = nullptr;
+    mutable quint64 m_makingGeneration = 0;
+    mutable std::shared_ptr<BandStretcher::Preview> m_making;
     QPointer<DocumentJob> m_job;
 };
 

@@ -374,6 +374,31 @@ private Q_SLOTS:
         QCOMPARE(document.bandPicture().size(), QSize(64, 20));
     }
 
+    // A band at rest gets its full-size result made on a worker; asking at once makes it
+    // there and then. Both give the same pictures, and a newer band's replaces an older one's.
+    void restingBandGetsItsResultMadeBehind()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy made(&document, &BandDocument::resultMade);
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(!document.isResultMade());
+        QCOMPARE(document.resultSize(), QSize(64, 46));
+        QCOMPARE(document.bandSize(), QSize(64, 20));
+        const QImage askedFor = document.result().copy();
+        QVERIFY(document.isResultMade());
+
+        QVERIFY(document.setScale(150).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 12, 64, 30 }).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(document.setScale(90).succeeded());
+        QVERIFY(made.wait());
+        QCOMPARE(made.count(), 1);
+        QVERIFY(document.isResultMade());
+        QCOMPARE(document.result(), askedFor);
+        QCOMPARE(document.bandPicture(), document.master().copy(0, 10, 64, 20));
+    }
+
     void saveWritesTheResultAndNamesIt()
     {
         BandDocument document;
