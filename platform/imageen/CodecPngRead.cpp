@@ -5,6 +5,8 @@
 
 #include <QColorSpace>
 #include <QIODevice>
+
+#include <cstring>
 #include <QPointF>
 
 #include <memory>
@@ -175,6 +177,30 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
         out.error.clear();
     }
     return outcome;
+}
+
+QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void(qsizetype)>& passed)
+{
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    constexpr qsizetype kSignatureSize = 8;
+    if (!png.startsWith(QByteArrayView(kSignature, kSignatureSize)))
+        return png;
+    QByteArray kept = png.first(kSignatureSize);
+    qsizetype at = kSignatureSize;
+    // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC.
+    while (png.size() - at >= 12) {
+        const auto* head = reinterpret_cast<const uchar*>(png.constData() + at);
+        const quint64 length = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+        if (length > quint64(png.size() - at - 12))
+            break;
+        const qsizetype chunk = qsizetype(length) + 12;
+        if (std::memcmp(head + 4, "IDAT", 4) != 0)
+            kept.append(png.constData() + at, chunk);
+        at += chunk;
+        if (passed)
+            passed(at);
+    }
+    return kept;
 }
 
 } // namespace Platform

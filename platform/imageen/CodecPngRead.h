@@ -5,6 +5,10 @@
 #include "CodecRead.h"
 #include "CodecReadOutcome.h"
 
+#include <QByteArray>
+
+#include <functional>
+
 class QIODevice;
 
 namespace Platform {
@@ -14,5 +18,11 @@ namespace Platform {
 // (a 1-bit picture's transparent grey, a 16-bit picture's transparent colour as 0 or 255).
 // 16-bit channels are rounded to 8 bits. out.info gets the ICC profile, eXIf and XMP.
 TReadOutcome DecodePng(QIODevice* device, TDecoded& out);
+
+// The PNG file without its picture data: the signature and every chunk but IDAT, for the
+// metadata readers, which then read none of the (large) compressed picture. A chunk that runs
+// past the end ends the copy; bytes that are not a PNG come back as they are. passed, when
+// set, hears how far the walk has come at each chunk.
+QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void(qsizetype)>& passed = {});
 
 } // namespace Platform

@@ -30,8 +30,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +157,7 @@ public:
 
     const QByteArray& bytes() const { return m_bytes; }
     const QString& error() const { return m_error; }
+    bool isFileMapping() const { return m_map != nullptr; }
 
 private:
     QByteArray m_bytes;
@@ -227,12 +230,67 @@ QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QStr
 // stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
 // or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
 // and ImageMagick.
-bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& image)
+// Gives the pages of a file's mapped bytes back to the kernel as they are read, so that a
+// picture decoded from the mapping holds the bitmap and not the whole file besides. A page
+// read again comes back from the file.
+class PageReleaser
+{
+public:
+    explicit PageReleaser(const QByteArray& mapped)
+        : m_base(reinterpret_cast<quintptr>(mapped.constData()))
+    {
+    }
+
+    // The bytes before `at` have been read.
+    void passed(qint64 at)
+    {
+        if (at - m_released < kStep)
+            return;
+        static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+        const quintptr from = (m_base + quintptr(m_released) + page - 1) & ~(page - 1);
+        const quintptr to = (m_base + quintptr(at)) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        m_released = at;
+    }
+
+private:
+    static constexpr qint64 kStep = 4 * 1024 * 1024;
+    quintptr m_base;
+    qint64 m_released = 0;
+};
+
+// A buffer over a file's mapped bytes that releases what it has read.
+class ReleasingBuffer : public QBuffer
+{
+public:
+    explicit ReleasingBuffer(const QByteArray& mapped)
+        : m_releaser(mapped)
+    {
+        setData(mapped);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        m_releaser.passed(pos() + std::max<qint64>(read, 0));
+        return read;
+    }
+
+private:
+    PageReleaser m_releaser;
+};
+
+// mapped: the bytes are a file mapped into memory, whose pages may be given back once read.
+bool decodeFast(int fileType, const QByteArray& bytes, bool mapped, QString& error, QImage& image)
 {
     if (fileType != ioJPEG && fileType != ioPNG)
         return false;
-    QBuffer device;
-    device.setData(bytes);
+    std::unique_ptr<QBuffer> buffer = mapped ? std::make_unique<ReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
+    QBuffer& device = *buffer;
+    if (!mapped)
+        device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     TDecoded fast;
     const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
@@ -243,10 +301,10 @@ bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& i
     return outcome != TReadOutcome::Failed;
 }
 
-QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
+QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, bool mapped, TPictureInfo& info, QString& error)
 {
     QImage image;
-    if (decodeFast(format.fileType, bytes, error, image))
+    if (decodeFast(format.fileType, bytes, mapped, error, image))
         return image;
     // A decode error of Qt's reader is final: a second reader would only spend the time again.
     bool secondReader = true;
@@ -277,9 +335,19 @@ bool orientsItself(int fileType)
 
 // What every decoded picture gets alike: its metadata, the JPEG encoding facts, the stored
 // orientation applied once, and the colour profile attached for display.
-void finish(TDecoded& result, const QByteArray& bytes)
+void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
 {
-    ReadMetadata(bytes, result.info);
+    if (result.fileType == ioPNG) {
+        // The metadata reader would read all of a PNG; its picture data stays out.
+        PageReleaser releaser(bytes);
+        ReadMetadata(PngWithoutPictureData(bytes, [&](qsizetype at) {
+            if (mapped)
+                releaser.passed(at);
+        }),
+            result.info);
+    } else {
+        ReadMetadata(bytes, result.info);
+    }
     if (result.fileType == ioJPEG) {
         result.info.jpegQuality = EstimateJpegQuality(bytes);
         result.info.jpegSubsampling = JpegSubsamplingOf(bytes);
@@ -318,10 +386,10 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     const QByteArray& bytes = content.bytes();
     const TCodecFormat* hint = CodecOfFileType(hintType);
     if (hint) {
-        result.image = decodeAs(*hint, bytes, result.info, result.error);
+        result.image = decodeAs(*hint, bytes, content.isFileMapping(), result.info, result.error);
         if (!result.image.isNull()) {
             result.fileType = hint->fileType;
-            finish(result, bytes);
+            finish(result, bytes, content.isFileMapping());
             return result;
         }
     }
@@ -334,11 +402,11 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     if (format && format != hint) {
         QString error;
         result.info = {};
-        result.image = decodeAs(*format, bytes, result.info, error);
+        result.image = decodeAs(*format, bytes, content.isFileMapping(), result.info, error);
         if (!result.image.isNull()) {
             result.fileType = detected;
             result.error.clear();
-            finish(result, bytes);
+            finish(result, bytes, content.isFileMapping());
             return result;
         }
         result.error = error;

@@ -114,8 +114,8 @@ quint32 crc32Of(const QByteArray& data)
     return ~crc;
 }
 
-// The PNG with a chunk inserted right after its header chunk.
-QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QByteArray& body)
+// The PNG with a chunk inserted right after its header chunk, or right before its end chunk.
+QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QByteArray& body, bool atEnd = false)
 {
     QByteArray chunk;
     const quint32 length = quint32(body.size());
@@ -126,7 +126,8 @@ QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QBy
     for (int shift : { 24, 16, 8, 0 })
         chunk += char((crc >> shift) & 0xFF);
     constexpr int afterHeader = 8 + 25;
-    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+    const qsizetype at = atEnd ? png.size() - 12 : afterHeader;
+    return png.left(at) + chunk + png.mid(at);
 }
 
 QByteArray iccChunkBody(const QByteArray& profile)
@@ -328,6 +329,36 @@ private Q_SLOTS:
             QCOMPARE(pasted.dotsPerMeterX(), 11811);
             QCOMPARE(pasted.colorSpace().iccProfile(), displayP3Profile());
         }
+    }
+
+    // The metadata step reads a PNG without its picture data; chunks on either side of it,
+    // between many IDAT chunks of a large file, are still found.
+    void pngMetadataAroundThePictureData()
+    {
+        QImage noise(900, 700, QImage::Format_RGB888);
+        quint32 state = 7;
+        for (int y = 0; y < noise.height(); ++y) {
+            uchar* row = noise.scanLine(y);
+            for (int x = 0; x < noise.width() * 3; ++x)
+                row[x] = uchar((state = state * 1664525u + 1013904223u) >> 24);
+        }
+        const QByteArray xmp("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/"
+                             "02/22-rdf-syntax-ns#\"><rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                             "<dc:title>Placed after the pixels</dc:title></rdf:Description></rdf:RDF></x:xmpmeta>");
+        const QByteArray png = withPngChunk(withPngChunk(pngOf(noise), "iCCP", iccChunkBody(displayP3Profile())),
+            "iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp, true);
+        QVERIFY(png.count("IDAT") > 10);
+        const QString file = path(QStringLiteral("around.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+        out.close();
+        const Platform::TDecoded decoded = decodeFile(file);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QImage pixels = decoded.image.convertToFormat(QImage::Format_RGB888);
+        pixels.setColorSpace(noise.colorSpace());
+        QCOMPARE(pixels, noise);
+        QCOMPARE(decoded.info.icc, displayP3Profile());
+        QVERIFY(decoded.info.xmp.contains("Placed after the pixels"));
     }
 
     void badMetadataIsLeftOut_data()
