@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A click on Taller or Shorter in the real window until the views have painted their new
+// The window as the user meets it, on the 24-MP and the 108-MP photograph.
+// BM_FirstPicture: the program's window started on a JPEG, from the window's first show until
+// the Master view has painted a picture (the reduced one while the rest is read).
+// BM_WindowClick: a click on Taller or Shorter in the real window until the views have painted their new
 // pixels, on the 24-MP and the 108-MP photograph: the button's click, the document's preview,
 // the views' display copies and the window's paint and flush, as the user waits for them.
 // Clicks come back to back, after the full-size result of the previous one has been made and
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +39,92 @@ QTemporaryDir& scratch()
     return dir;
 }
 
+// The scratch file of a picture, written once.
+QString pictureFile(int kind)
+{
+    const QString file = scratch().filePath(QStringLiteral("picture-%1.jpg").arg(kind));
+    if (!QFileInfo::exists(file) && !BenchPictures::Picture(kind).save(file, "JPEG", 90))
+        return {};
+    return file;
+}
+
+// The command line of a start on fileName.
+void startOn(const QString& fileName)
+{
+    static QByteArray program("quorrel");
+    static QByteArray argument;
+    argument = fileName.toLocal8Bit();
+    static char* argv[3];
+    argv[0] = program.data();
+    argv[1] = argument.data();
+    argv[2] = nullptr;
+    Platform::SetProcessArguments(fileName.isEmpty() ? 1 : 2, argv);
+    Korvex::InitCommandLine();
+}
+
+// When the window is first shown, and when a picture is first painted in a view (the
+// moment its paint event has been handled).
+class FirstPaint : public QObject
+{
+public:
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    qint64 paintedAt = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && shownAt < 0 && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            shownAt = clock.nsecsElapsed();
+        // An empty view holds a transparent 10 x 10 picture.
+        auto* view = qobject_cast<Platform::TImageEnView*>(watched);
+        if (event->type() == QEvent::Paint && paintedAt < 0 && view && view->PictureSize().width() > 10)
+            QTimer::singleShot(0, this, [this] {
+                if (paintedAt < 0)
+                    paintedAt = clock.nsecsElapsed();
+            });
+        return false;
+    }
+};
+
+void BM_FirstPicture(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const QString file = pictureFile(kind);
+    if (file.isEmpty()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    Settings::SetAutoUpdate(false);
+    double mappedMs = 0;
+    for (auto _ : state) {
+        Settings::SetMasterFile(QString());
+        Settings::SetSelection(QString());
+        startOn(file);
+        FirstPaint watch;
+        watch.clock.start();
+        FormPtr form = Platform::MakeForm<TMainForm>();
+        form->installEventFilter(&watch);
+        form->Master->installEventFilter(&watch);
+        form->show();
+        while (watch.paintedAt < 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(watch.paintedAt - watch.shownAt) / 1e9);
+        mappedMs += double(watch.shownAt) / 1e6;
+        // The full picture is read before the next start.
+        while (form->Document->isBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["created_to_shown_ms"] = benchmark::Counter(mappedMs, benchmark::Counter::kAvgIterations);
+    state.SetLabel(BenchPictures::Label(kind));
+}
+
+BENCHMARK(BM_FirstPicture)
+    ->Arg(BenchPictures::Jpeg24)
+    ->Arg(BenchPictures::Jpeg108)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Counts the paint events a view receives.
 class PaintCounter : public QObject
 {
@@ -51,9 +141,10 @@ public:
 // The window with the picture open and a band over its middle half, shown and painted once.
 FormPtr openWindow(int kind)
 {
-    const QString file = scratch().filePath(QStringLiteral("picture-%1.jpg").arg(kind));
-    if (!QFileInfo::exists(file) && !BenchPictures::Picture(kind).save(file, "JPEG", 90))
+    const QString file = pictureFile(kind);
+    if (file.isEmpty())
         return nullptr;
+    startOn(QString());
     Settings::SetAutoUpdate(false);
     Settings::SetMasterFile(QString());
     Settings::SetSelection(QString());
@@ -142,11 +233,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     isolate();
-    char name[] = "quorrel";
-    char* programArgs[] = { name, nullptr };
-    Platform::SetProcessArguments(1, programArgs);
+    startOn(QString());
     QApplication app(argc, argv);
-    Korvex::InitCommandLine();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
