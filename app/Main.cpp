@@ -87,6 +87,18 @@ Korvex::TImageEnView* view(const char* name, QWidget* holder, QMargins margins)
     return imageView;
 }
 
+// The first argument that is no switch, exactly as the process got it. The command-line text
+// the parser reads has no way to hold a double quote inside a name, so a picture named with
+// one is found here.
+QString firstArgumentAsGiven()
+{
+    const QStringList arguments = Platform::ProcessArguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            return arguments[i];
+    return {};
+}
+
 QString yearText(int year)
 {
     return year == kFirstCopyrightYear
@@ -324,6 +336,8 @@ void TMainForm::FormCreate()
     // The command line's picture was made absolute where it entered (the program's entry).
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
     QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
+    if (!QFileInfo(startFile).isFile() && firstArgumentAsGiven().contains(QLatin1Char('"')))
+        startFile = firstArgumentAsGiven();
     if (!QFileInfo(startFile).isFile())
         startFile = Settings::MasterFile();
 

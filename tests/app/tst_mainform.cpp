@@ -214,6 +214,25 @@ private Q_SLOTS:
         QVERIFY(!form->Edited());
     }
 
+    // The command-line text cannot carry a double quote inside a name; the picture opens all
+    // the same.
+    void pictureNamedWithADoubleQuoteOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("inside") << "q\"x.png";
+        QTest::newRow("with blanks") << "Tower \"at night\".png";
+        QTest::newRow("first") << "\"quoted.png";
+    }
+    void pictureNamedWithADoubleQuoteOpens()
+    {
+        QFETCH(QString, name);
+        const QString file = m_dir.filePath(name);
+        QVERIFY(QFile::copy(m_picture, file));
+        FormPtr form = createForm({ file });
+        QCOMPARE(form->SaveName(), file);
+        QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
+    }
+
     void storedScaleIsHeldInRange_data()
     {
         QTest::addColumn<QString>("stored");
