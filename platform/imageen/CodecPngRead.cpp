@@ -32,6 +32,7 @@ struct Session
     QString message;
     QImage image;
     std::vector<png_bytep> rows;
+    bool rowsRead = false; // every row is in the image
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -50,7 +51,7 @@ void readBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
     if (session->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
-        png_error(png, "The PNG file ends early");
+        png_error(png, "the file ends early");
 }
 
 void collectInfo(png_structp png, png_infop info, TPictureInfo& out, QImage& image)
@@ -98,6 +99,21 @@ QColorSpace declaredColorSpace(png_structp png, png_infop info)
     return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
 }
 
+// What the file says about the picture beyond its pixels: profile, metadata, resolution.
+void finishImage(png_structp png, png_infop pngInfo, QImage& image, TPictureInfo& info)
+{
+    collectInfo(png, pngInfo, info, image);
+    if (info.icc.isEmpty())
+        image.setColorSpace(declaredColorSpace(png, pngInfo));
+    png_uint_32 resX = 0;
+    png_uint_32 resY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, pngInfo, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
+        image.setDotsPerMeterX(int(resX));
+        image.setDotsPerMeterY(int(resY));
+    }
+}
+
 // Only `session` and the references are used after a long jump, none of which change.
 TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
 {
@@ -109,8 +125,14 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_structp png = session->png;
     png_infop pngInfo = session->info;
     if (setjmp(png_jmpbuf(png))) {
-        error = session->message;
-        return TReadOutcome::Failed;
+        // A file that ends after its last row still holds the whole picture. Otherwise the
+        // error is final: the general reader is libpng too and would fail alike.
+        if (session->rowsRead) {
+            finishImage(png, pngInfo, session->image, info);
+            return TReadOutcome::Decoded;
+        }
+        error = QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
+        return TReadOutcome::Refused;
     }
     png_set_read_fn(png, session, readBytes);
     png_set_user_limits(png, kMaxSide, kMaxSide);
@@ -151,17 +173,9 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     for (png_uint_32 y = 0; y < height; ++y)
         session->rows[y] = session->image.scanLine(int(y));
     png_read_image(png, session->rows.data());
+    session->rowsRead = true;
     png_read_end(png, pngInfo);
-    collectInfo(png, pngInfo, info, session->image);
-    if (info.icc.isEmpty())
-        session->image.setColorSpace(declaredColorSpace(png, pngInfo));
-    png_uint_32 resX = 0;
-    png_uint_32 resY = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, pngInfo, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
-        session->image.setDotsPerMeterX(int(resX));
-        session->image.setDotsPerMeterY(int(resY));
-    }
+    finishImage(png, pngInfo, session->image, info);
     return TReadOutcome::Decoded;
 }
 
@@ -169,6 +183,12 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
 
 TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
 {
+    // Content that is no PNG at all is left to the other readers.
+    const QByteArray signature = device->peek(8);
+    if (signature.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.constData()), 0, 8) != 0) {
+        out.error = QStringLiteral("Not a PNG file");
+        return TReadOutcome::Failed;
+    }
     auto session = std::make_unique<Session>();
     session->device = device;
     const TReadOutcome outcome = run(session.get(), out.info, out.error);

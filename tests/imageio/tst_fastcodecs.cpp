@@ -19,6 +19,18 @@
 
 namespace {
 
+// A PNG with declared colours, to be damaged.
+Fixtures::PngRecipe damageRecipe()
+{
+    Fixtures::PngRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 48;
+    recipe.gamma = 1 / 2.2;
+    recipe.chromaticities = true;
+    recipe.sample = [](int x, int y, int c) { return uint16_t((x * 7 + y * 11 + c * 60) & 255); };
+    return recipe;
+}
+
 Platform::TDecoded decode(const QByteArray& bytes, int hint = Platform::ioUnknown)
 {
     QBuffer device;
@@ -285,6 +297,35 @@ private Q_SLOTS:
         const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
         QCOMPARE(!decoded.image.isNull(), decodes);
         QCOMPARE(decoded.error.isEmpty(), decodes);
+    }
+
+    // A PNG is read by libpng alone: its damage is told once, and a file that ends right after
+    // its last row (no IEND) still gives the whole picture with its profile.
+    void damagedPngIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("decodes");
+        const QByteArray png = Fixtures::Png(damageRecipe());
+        QByteArray crc = png;
+        const qsizetype idat = crc.indexOf("IDAT");
+        crc[idat + 10] = char(crc[idat + 10] ^ 0x55);
+        QTest::newRow("cut in its data") << png.left(idat + 20) << false;
+        QTest::newRow("picture data damaged") << crc << false;
+        QTest::newRow("end chunk missing") << png.chopped(12) << true;
+    }
+    void damagedPngIsRefused()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, decodes);
+        const Platform::TDecoded decoded = decode(file, Platform::ioPNG);
+        QCOMPARE(!decoded.image.isNull(), decodes);
+        if (decodes) {
+            const Platform::TDecoded whole = decode(Fixtures::Png(damageRecipe()), Platform::ioPNG);
+            QCOMPARE(decoded.image, whole.image);
+            QCOMPARE(decoded.image.colorSpace(), whole.image.colorSpace());
+        } else {
+            QVERIFY2(decoded.error.contains(QLatin1String("cut short or damaged")), qPrintable(decoded.error));
+        }
     }
 
     void scanCountIsLimited_data()
