@@ -7,8 +7,8 @@
 #include "PicturePaths.h"
 #include "SaveProposal.h"
 #include "System.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,27 +22,11 @@
 
 using Platform::TRect;
 using Quorrel::BandDocument;
+using TestPictures::pngBytes;
+using TestPictures::rowPicture;
 using Quorrel::TOutcome;
 
 namespace {
-
-QImage rowPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
-    return image;
-}
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -3,29 +3,16 @@
 #include "BandStretch.h"
 
 #include "Resampler.h"
+#include "TestPictures.h"
 
 #include <QTest>
 
 #include <cstdint>
 
 using Quorrel::BandStretcher;
+using TestPictures::noisePicture;
 
 namespace {
-
-QImage noise(int w, int h, QImage::Format format, uint32_t seed)
-{
-    QImage image(w, h, format);
-    uint32_t state = seed;
-    const int bytes = image.bytesPerLine();
-    for (int y = 0; y < h; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < bytes; ++x) {
-            state = state * 1664525u + 1013904223u;
-            row[x] = uchar(state >> 24);
-        }
-    }
-    return image;
-}
 
 QImage rows(const QImage& image, int top, int count)
 {
@@ -116,7 +103,7 @@ void TestBandStretch::stretch()
     QFETCH(int, newRows);
 
     const int width = 23;
-    const QImage master = noise(width, height, QImage::Format(format), 5);
+    const QImage master = noisePicture(width, height, 5, QImage::Format(format));
     const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
     const QImage oldBand(3, 3, QImage::Format_RGB888);
     const QImage oldResult(4, 4, QImage::Format_RGB888);
@@ -162,7 +149,7 @@ void TestBandStretch::sourceFormats()
 {
     QFETCH(int, format);
     // Whatever the source holds, the preview is that of its 24-bit conversion.
-    const QImage master = noise(17, 30, QImage::Format_ARGB32, 9).convertToFormat(QImage::Format(format));
+    const QImage master = noisePicture(17, 30, 9, QImage::Format_ARGB32).convertToFormat(QImage::Format(format));
     const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
     BandStretcher stretcher;
     BandStretcher::Preview fromMaster;
@@ -175,7 +162,7 @@ void TestBandStretch::sourceFormats()
 
 void TestBandStretch::bandSharesMasterRows()
 {
-    QImage master = noise(19, 30, QImage::Format_RGB888, 3);
+    QImage master = noisePicture(19, 30, 3);
     const QImage expected = rows(master, 6, 10);
     BandStretcher stretcher;
     BandStretcher::Preview out;
@@ -194,7 +181,7 @@ void TestBandStretch::bandSharesMasterRows()
 
 void TestBandStretch::buffersAreReusedOnlyWhenFree()
 {
-    const QImage master = noise(31, 50, QImage::Format_ARGB32, 4);
+    const QImage master = noisePicture(31, 50, 4, QImage::Format_ARGB32);
     BandStretcher stretcher;
     BandStretcher::Preview out;
     QVERIFY(stretcher.stretch(master, 10, 30, 90, out));

@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "Menus.h"
 #include "System.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,19 +32,11 @@
 
 using Korvex::TImageEnViewHelper::SetSel;
 using Platform::TRect;
+using TestPictures::rowPicture;
 
 namespace {
 
 using FormPtr = std::unique_ptr<TMainForm, Platform::TForm::Deleter>;
-
-QImage rowPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
-    return image;
-}
 
 const QString kConfig = QStringLiteral("CONFIG");
 

@@ -9,6 +9,7 @@
 #include "Main.h"
 #include "MainDesktop.h"
 #include "System.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,19 +31,11 @@ using Korvex::TImageEnViewHelper::GetSel;
 using Korvex::TImageEnViewHelper::SetSel;
 using Platform::TRect;
 using Quorrel::DesktopIntegration;
+using TestPictures::rowPicture;
 
 namespace {
 
 using FormPtr = std::unique_ptr<TMainForm, Platform::TForm::Deleter>;
-
-QImage rowPicture(int w, int h, int seed = 0)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((y * 7 + seed) % 256, (x * 3) % 256, (y * 13 + x) % 256));
-    return image;
-}
 
 // Answers the next message box with `button` (or closes it when it is mbClose: the close box),
 // keeping its text.

@@ -2,9 +2,9 @@
 // The real program in a real X server, as a user meets its file commands: pictures named by
 // relative paths and bare names, the question before unsaved work is lost answered every way,
 // an unreadable picture told in a message, and the end of a session with unsaved work.
+#include "TestPictures.h"
 #include "XSession.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -15,18 +15,11 @@
 #include <csignal>
 #include <memory>
 
+using TestPictures::rowPicture;
+
 namespace {
 
 XSession* g_session = nullptr;
-
-QImage rowPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((y * 7) % 256, (x * 3) % 256, (y * 13 + x) % 256));
-    return image;
-}
 
 } // namespace
 
@@ -266,15 +259,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    XSession session;
-    if (!session.start()) {
-        qCritical("%s", qPrintable(session.Error()));
-        return 1;
-    }
-    g_session = &session;
-    QCoreApplication app(argc, argv);
-    TestFileCommandsEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteInXSession<TestFileCommandsEndToEnd>(argc, argv, g_session);
 }
 
 #include "tst_e2e_filecommands.moc"

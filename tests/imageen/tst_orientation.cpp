@@ -3,10 +3,9 @@
 // turning of pictures for each of the eight orientations against their definition.
 #include "CodecMetadata.h"
 #include "Orientation.h"
+#include "TestPictures.h"
 
 #include <QTest>
-
-#include <functional>
 
 namespace {
 
@@ -112,28 +111,17 @@ private Q_SLOTS:
     void orientTurnsAsDefined()
     {
         QFETCH(int, orientation);
-        QImage stored(5, 3, QImage::Format_RGB32);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x)
-                stored.setPixel(x, y, qRgb(x * 50, y * 100, 7));
-        // Where the stored 0th row and 0th column go, in the words of the TIFF definition.
         const int w = 5, h = 3;
-        const std::function<QPoint(int, int)> from[9] = {
-            nullptr,
-            [&](int x, int y) { return QPoint(x, y); },
-            [&](int x, int y) { return QPoint(w - 1 - x, y); },
-            [&](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); },
-            [&](int x, int y) { return QPoint(x, h - 1 - y); },
-            [&](int x, int y) { return QPoint(y, x); },
-            [&](int x, int y) { return QPoint(y, h - 1 - x); },
-            [&](int x, int y) { return QPoint(w - 1 - y, h - 1 - x); },
-            [&](int x, int y) { return QPoint(w - 1 - y, x); },
-        };
+        QImage stored(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                stored.setPixel(x, y, qRgb(x * 50, y * 100, 7));
         const QImage upright = Platform::Orient(stored, orientation);
         QCOMPARE(upright.size(), orientation >= 5 ? QSize(h, w) : QSize(w, h));
+        const QImage expected = TestPictures::orientedAsDefined(stored, orientation);
         for (int y = 0; y < upright.height(); ++y)
             for (int x = 0; x < upright.width(); ++x)
-                QCOMPARE(upright.pixel(x, y), stored.pixel(from[orientation](x, y)));
+                QCOMPARE(upright.pixel(x, y), expected.pixel(x, y));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ResamplePasses.h"
 #include "ResampleWeights.h"
 #include "Resampler.h"
+#include "TestPictures.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace Platform;
+using TestPictures::noisePicture;
 
 namespace {
 
@@ -66,21 +68,6 @@ QImage pattern(int w, int h, QImage::Format format, uint32_t seed = 1)
             state = state * 1664525u + 1013904223u;
             const double smooth = 127.5 + 100.0 * std::sin(0.21 * x + 0.13 * y + x % bpp);
             row[x] = uchar(std::clamp(smooth + double(state >> 28) - 7.5, 0.0, 255.0));
-        }
-    }
-    return image;
-}
-
-QImage noise(int w, int h, QImage::Format format, uint32_t seed)
-{
-    QImage image(w, h, format);
-    uint32_t state = seed;
-    const int bytes = w * image.depth() / 8;
-    for (int y = 0; y < h; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < bytes; ++x) {
-            state = state * 1664525u + 1013904223u;
-            row[x] = uchar(state >> 24);
         }
     }
     return image;
@@ -343,7 +330,7 @@ void TestResampler::sameSizeIsIdentity_data()
 void TestResampler::sameSizeIsIdentity()
 {
     QFETCH(int, filter);
-    const QImage src = noise(31, 17, QImage::Format_RGB888, 7);
+    const QImage src = noisePicture(31, 17, 7);
     QCOMPARE(Resample(src, 31, 17, TResampleFilter(filter)), src);
 
     // Rows resampled into another image at their own height are copied as they are.
@@ -379,7 +366,7 @@ void TestResampler::bicubicMatchesReference()
     QFETCH(QSize, to);
     QFETCH(int, format);
     // Noise has the hardest edges: overshoot, clamping and renormalised borders all show.
-    const QImage src = noise(from.width(), from.height(), QImage::Format(format), 42);
+    const QImage src = noisePicture(from.width(), from.height(), 42, QImage::Format(format));
     const QImage out = Resample(src, to.width(), to.height(), rfBicubic);
     const QImage expected = referenceBicubic(src, to.width(), to.height());
     QCOMPARE(out.size(), to);
@@ -390,14 +377,14 @@ void TestResampler::bicubicMatchesReference()
 
 void TestResampler::nearestCopiesSourcePixels()
 {
-    const QImage src = noise(5, 4, QImage::Format_RGB888, 3);
+    const QImage src = noisePicture(5, 4, 3);
     const QImage up = Resample(src, 15, 8, rfNone);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 15; ++x)
             QCOMPARE(up.pixel(x, y), src.pixel(x / 3, y / 2));
 
-    const QImage down = Resample(noise(12, 9, QImage::Format_ARGB32, 5), 4, 3, rfNone);
-    const QImage big = noise(12, 9, QImage::Format_ARGB32, 5);
+    const QImage down = Resample(noisePicture(12, 9, 5, QImage::Format_ARGB32), 4, 3, rfNone);
+    const QImage big = noisePicture(12, 9, 5, QImage::Format_ARGB32);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             QCOMPARE(down.pixel(x, y), big.pixel(3 * x + 1, 3 * y + 1));
@@ -443,7 +430,7 @@ void TestResampler::premultipliedStaysValid()
 
 void TestResampler::invalidTargetsGiveNull()
 {
-    const QImage src = noise(8, 8, QImage::Format_RGB888, 1);
+    const QImage src = noisePicture(8, 8, 1);
     QVERIFY(Resample(src, 0, 8, rfBicubic).isNull());
     QVERIFY(Resample(src, 8, -1, rfBicubic).isNull());
     QVERIFY(Resample(QImage(), 4, 4, rfBicubic).isNull());
@@ -472,7 +459,7 @@ void TestResampler::threadCountDoesNotChangeResult()
 
 void TestResampler::rowsIntoWritesOnlyItsRows()
 {
-    const QImage src = noise(37, 50, QImage::Format_RGB888, 11);
+    const QImage src = noisePicture(37, 50, 11);
     QImage dst(37, 60, QImage::Format_RGB888);
     dst.fill(QColor(1, 2, 3));
     const QImage before = dst;
@@ -510,7 +497,7 @@ void TestResampler::rowsIntoRejectsMismatches()
     QFETCH(int, srcRows);
     QFETCH(int, dstTop);
     QFETCH(int, dstRows);
-    const QImage src = noise(10, 20, QImage::Format_RGB888, 2);
+    const QImage src = noisePicture(10, 20, 2);
     QImage dst(dstSize, QImage::Format(dstFormat));
     dst.fill(Qt::white);
     const QImage before = dst.copy();
@@ -572,11 +559,52 @@ void TestResampler::displayCopyKeepsConstantAndMean()
 
 void TestResampler::displayCopyOfSmallPictureIsShared()
 {
-    const QImage src = noise(40, 30, QImage::Format_RGB888, 8);
+    const QImage src = noisePicture(40, 30, 8);
     QCOMPARE(DisplayCopy(src, QSize(40, 30)).cacheKey(), src.cacheKey());
     QCOMPARE(DisplayCopy(src, QSize(800, 600)).cacheKey(), src.cacheKey());
     QCOMPARE(DisplayCopy(src, QSize()).cacheKey(), src.cacheKey());
 }
+
+namespace {
+
+// Rows of random bytes, and weights as the kernels give them: some negative, summing to one in
+// fixed point, with overshoot so that the results need clamping at both ends.
+struct RowsAndWeights
+{
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<int16_t> weights;
+
+    std::vector<const uint8_t*> rowPointers() const
+    {
+        std::vector<const uint8_t*> rows;
+        for (const auto& row : data)
+            rows.push_back(row.data());
+        return rows;
+    }
+};
+
+RowsAndWeights randomRowsAndWeights(int taps, size_t bytes, uint32_t seed)
+{
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    RowsAndWeights input;
+    input.data.assign(static_cast<size_t>(taps), std::vector<uint8_t>(bytes));
+    for (auto& row : input.data)
+        for (auto& b : row)
+            b = uint8_t(next());
+    input.weights.resize(static_cast<size_t>(taps));
+    int32_t sum = 0;
+    for (int k = 0; k + 1 < taps; ++k) {
+        input.weights[size_t(k)] = int16_t(int(next() % 12000) - 4000);
+        sum += input.weights[size_t(k)];
+    }
+    input.weights[size_t(taps - 1)] = int16_t(std::clamp<int32_t>(Platform::WeightOne - sum, -32768, 32767));
+    return input;
+}
+
+} // namespace
 
 void TestResampler::fastVerticalLoopEqualsThePlainOne_data()
 {
@@ -592,28 +620,10 @@ void TestResampler::fastVerticalLoopEqualsThePlainOne()
 {
     QFETCH(int, taps);
     QFETCH(int, bytes);
-    uint32_t seed = uint32_t(taps * 7919 + bytes);
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
     const size_t width = static_cast<size_t>(bytes);
-    std::vector<std::vector<uint8_t>> data(static_cast<size_t>(taps), std::vector<uint8_t>(width));
-    std::vector<const uint8_t*> rows;
-    for (auto& row : data) {
-        for (auto& b : row)
-            b = uint8_t(next());
-        rows.push_back(row.data());
-    }
-    // Weights as the kernels give them: some negative, summing to one in fixed point, with
-    // overshoot so that the results need clamping at both ends.
-    std::vector<int16_t> weights(static_cast<size_t>(taps));
-    int32_t sum = 0;
-    for (int k = 0; k + 1 < taps; ++k) {
-        weights[size_t(k)] = int16_t(int(next() % 12000) - 4000);
-        sum += weights[size_t(k)];
-    }
-    weights[size_t(taps - 1)] = int16_t(std::clamp<int32_t>(Platform::WeightOne - sum, -32768, 32767));
+    const RowsAndWeights input = randomRowsAndWeights(taps, width, uint32_t(taps * 7919 + bytes));
+    const std::vector<const uint8_t*> rows = input.rowPointers();
+    const std::vector<int16_t>& weights = input.weights;
     std::vector<uint8_t> plain(width), fast(width);
     Platform::VerticalRowPlain(rows.data(), weights.data(), taps, plain.data(), width);
     if (!Platform::VerticalRowFast(rows.data(), weights.data(), taps, fast.data(), width))
@@ -640,26 +650,10 @@ void TestResampler::rowLoopsEqualTheScalarBuild()
     QFETCH(int, taps);
     QFETCH(int, pixels);
     QFETCH(int, bytesPerPixel);
-    uint32_t seed = uint32_t(taps * 31 + pixels);
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
     const size_t bytes = size_t(pixels) * size_t(bytesPerPixel);
-    std::vector<std::vector<uint8_t>> data(static_cast<size_t>(taps), std::vector<uint8_t>(bytes, 0));
-    std::vector<const uint8_t*> rows;
-    for (auto& row : data) {
-        for (auto& b : row)
-            b = uint8_t(next());
-        rows.push_back(row.data());
-    }
-    std::vector<int16_t> weights(static_cast<size_t>(taps));
-    int32_t sum = 0;
-    for (int k = 0; k + 1 < taps; ++k) {
-        weights[size_t(k)] = int16_t(int(next() % 12000) - 4000);
-        sum += weights[size_t(k)];
-    }
-    weights[size_t(taps - 1)] = int16_t(std::clamp<int32_t>(Platform::WeightOne - sum, -32768, 32767));
+    const RowsAndWeights input = randomRowsAndWeights(taps, bytes, uint32_t(taps * 31 + pixels));
+    const std::vector<const uint8_t*> rows = input.rowPointers();
+    const std::vector<int16_t>& weights = input.weights;
     std::vector<uint8_t> vector(bytes), scalar(bytes);
     Platform::VerticalRow(rows.data(), weights.data(), taps, vector.data(), bytes);
     ScalarPlatform::VerticalRow(rows.data(), weights.data(), taps, scalar.data(), bytes);
@@ -678,9 +672,9 @@ void TestResampler::rowLoopsEqualTheScalarBuild()
     }
     std::vector<uint8_t> hVector(static_cast<size_t>(outPixels) * static_cast<size_t>(bytesPerPixel));
     std::vector<uint8_t> hScalar(hVector.size());
-    Platform::HorizontalRow(data[0].data(), hVector.data(), outPixels, bytesPerPixel, first.data(), count.data(),
+    Platform::HorizontalRow(rows[0], hVector.data(), outPixels, bytesPerPixel, first.data(), count.data(),
         hWeights.data(), taps);
-    ScalarPlatform::HorizontalRow(data[0].data(), hScalar.data(), outPixels, bytesPerPixel, first.data(),
+    ScalarPlatform::HorizontalRow(rows[0], hScalar.data(), outPixels, bytesPerPixel, first.data(),
         count.data(), hWeights.data(), taps);
     QCOMPARE(hVector, hScalar);
 }

@@ -4,9 +4,11 @@
 // are refused before decoding, and the files the fuzzer once crashed on still load safely.
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
+#include "Checksums.h"
 #include "CodecFormats.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,20 +26,6 @@ void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     if (QByteArray(context.category) == "korvex")
         g_log << text;
-}
-
-QImage noise(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    quint32 state = 4711;
-    for (int y = 0; y < h; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < w * 3; ++i) {
-            state = state * 1664525u + 1013904223u;
-            row[i] = uchar(state >> 24);
-        }
-    }
-    return image;
 }
 
 // Every format with both a reader and a writer, by its usual extension.
@@ -96,17 +84,6 @@ QByteArray damaged(QByteArray bytes, Damage damage)
     return bytes;
 }
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // PNG chunks carry a CRC over their type and data.
 QByteArray pngChunk(const char* type, const QByteArray& data)
 {
@@ -114,7 +91,7 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
     qToBigEndian<quint32>(quint32(data.size()), chunk.data());
     const QByteArray body = QByteArray(type, 4) + data;
     QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32Of(body), crc.data());
+    qToBigEndian<quint32>(Checksums::crc32(body), crc.data());
     return chunk + body + crc;
 }
 
@@ -246,7 +223,7 @@ class TestBadInput : public QObject
     void verifyFailureReport(const QString& file, const QString& reason = QString())
     {
         Korvex::TImageEnView view;
-        view.Assign(noise(30, 20));
+        view.Assign(TestPictures::noisePicture(30, 20, 4711));
         view.SetHelpKeyword(QStringLiteral("before"));
         Korvex::Load(view, file);
         QCOMPARE(view.IEBitmap().Image().size(), QSize(1, 1));
@@ -267,7 +244,7 @@ private Q_SLOTS:
         for (const QString& extension : readableWritable()) {
             const QString file = path(QStringLiteral("real.") + extension);
             const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
-            Platform::EncodePicture(noise(40, 30), file, format->fileType);
+            Platform::EncodePicture(TestPictures::noisePicture(40, 30, 4711), file, format->fileType);
             m_real.insert(extension, readAll(file));
             QVERIFY2(!m_real.value(extension).isEmpty(), qPrintable(extension));
         }

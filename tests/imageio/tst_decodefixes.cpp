@@ -5,16 +5,15 @@
 // picture, so the expected decode is that picture.
 #include "CodecFormats.h"
 #include "PictureFiles.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <tiffio.h>
 
-#include <functional>
-
 using namespace PictureFiles;
+using TestPictures::pngBytes;
 
 namespace {
 
@@ -146,15 +145,6 @@ bool planarTiff(const QString& file, const QImage& image, bool alpha, bool bigEn
     return ok;
 }
 
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QByteArray big32(quint32 v)
 {
     QByteArray out;
@@ -170,7 +160,7 @@ QByteArray iconFile(const QList<int>& sides, int type)
     QByteArray data;
     qsizetype offset = 6 + 16 * sides.size();
     for (const int side : sides) {
-        const QByteArray png = pngOf(pattern(side, side, true));
+        const QByteArray png = pngBytes(pattern(side, side, true));
         head += char(side & 0xFF);
         head += char(side & 0xFF);
         head += QByteArray(2, '\0');
@@ -192,35 +182,10 @@ QByteArray icnsFile()
 {
     QByteArray body;
     for (const auto& [type, side] : QList<std::pair<QByteArray, int>> { { "icp4", 16 }, { "ic07", 128 }, { "icp5", 32 } }) {
-        const QByteArray png = pngOf(pattern(side, side, true));
+        const QByteArray png = pngBytes(pattern(side, side, true));
         body += type + big32(quint32(png.size() + 8)) + png;
     }
     return QByteArray("icns") + big32(quint32(body.size() + 8)) + body;
-}
-
-// The picture as the viewer must see a file that stores `stored` with this orientation,
-// straight from the TIFF definition of where the stored 0th row and 0th column go.
-QImage upright(const QImage& stored, int orientation)
-{
-    const int w = stored.width();
-    const int h = stored.height();
-    const bool swapped = orientation >= 5;
-    QImage out(swapped ? h : w, swapped ? w : h, stored.format());
-    const std::function<QPoint(int, int)> from[9] = {
-        nullptr,
-        [&](int x, int y) { return QPoint(x, y); },
-        [&](int x, int y) { return QPoint(w - 1 - x, y); },
-        [&](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); },
-        [&](int x, int y) { return QPoint(x, h - 1 - y); },
-        [&](int x, int y) { return QPoint(y, x); },
-        [&](int x, int y) { return QPoint(y, h - 1 - x); },
-        [&](int x, int y) { return QPoint(w - 1 - y, h - 1 - x); },
-        [&](int x, int y) { return QPoint(w - 1 - y, x); },
-    };
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x)
-            out.setPixel(x, y, stored.pixel(from[orientation](x, y)));
-    return out;
 }
 
 } // namespace
@@ -376,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(!run(QStringLiteral("exiv2"), { QStringLiteral("-M"), QStringLiteral("set %1 %2").arg(tag).arg(orientation), file }).isNull());
         const Platform::TDecoded decoded = decodeFile(file);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
-        const QImage expected = upright(stored, orientation);
+        const QImage expected = TestPictures::orientedAsDefined(stored, orientation);
         QCOMPARE(decoded.image.size(), expected.size());
         const Difference d = difference(decoded.image, expected);
         QVERIFY2(d.max <= tolerance && d.mean <= 2.0, qPrintable(QStringLiteral("max %1, mean %2").arg(d.max).arg(d.mean)));

@@ -3,8 +3,10 @@
 // offscreen screen having none): what the view paints matches lcms2's own conversion, while
 // the bitmap, which saves and the clipboard take, keeps the file's values.
 #include "CodecRead.h"
+#include "IccProfiles.h"
 #include "ImageEnView.h"
 #include "PictureColour.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -14,30 +16,14 @@
 
 namespace {
 
-QByteArray profileOf(const cmsCIExyYTRIPLE& primaries)
-{
-    const cmsCIExyY white { 0.3127, 0.3290, 1.0 };
-    const double parameters[5] = { 2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045 };
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-    cmsToneCurve* curves[3] = { curve, curve, curve };
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(curve);
-    return bytes;
-}
-
 QByteArray displayP3()
 {
-    return profileOf({ { 0.680, 0.320, 1.0 }, { 0.265, 0.690, 1.0 }, { 0.150, 0.060, 1.0 } });
+    return IccProfiles::rgbProfile(IccProfiles::kDisplayP3);
 }
 
 QByteArray adobeRgbLike()
 {
-    return profileOf({ { 0.640, 0.330, 1.0 }, { 0.210, 0.710, 1.0 }, { 0.150, 0.060, 1.0 } });
+    return IccProfiles::rgbProfile({ { 0.640, 0.330, 1.0 }, { 0.210, 0.710, 1.0 }, { 0.150, 0.060, 1.0 } });
 }
 
 const QList<QRgb> kPatches { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(200, 120, 40),
@@ -54,11 +40,7 @@ QByteArray patchesPng(const QByteArray& icc)
                 image.setPixel(i * kPatch + x, y, kPatches[i]);
     if (!icc.isEmpty())
         image.setColorSpace(QColorSpace::fromIccProfile(icc));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPictures::pngBytes(image);
 }
 
 // lcms2's conversion of one colour from the profile to sRGB.

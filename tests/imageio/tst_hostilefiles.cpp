@@ -8,6 +8,7 @@
 #include "CodecFormats.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+using TestPictures::noisePicture;
+
 namespace {
 
 QStringList g_log;
@@ -31,19 +34,6 @@ void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     if (QByteArray(context.category) == "korvex")
         g_log << text;
-}
-
-QImage noise(int w, int h, quint32 seed)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < w * 3; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            row[i] = uchar(seed >> 24);
-        }
-    }
-    return image;
 }
 
 bool writeAll(const QString& fileName, const QByteArray& bytes)
@@ -322,7 +312,7 @@ private Q_SLOTS:
         if (bytes != old) {
             QImage written;
             QVERIFY2(written.loadFromData(bytes, "PNG"), "neither the old file nor a complete new one");
-            QCOMPARE(written.convertToFormat(QImage::Format_RGB888), noise(3000, 2000, 7));
+            QCOMPARE(written.convertToFormat(QImage::Format_RGB888), noisePicture(3000, 2000, 7));
         }
     }
 };
@@ -332,7 +322,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--save")) {
-        const QImage picture = noise(3000, 2000, 7);
+        const QImage picture = noisePicture(3000, 2000, 7);
         std::fputs("saving\n", stdout);
         std::fflush(stdout);
         Platform::EncodePicture(picture, args[2], Platform::ioPNG);

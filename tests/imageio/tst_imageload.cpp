@@ -7,8 +7,8 @@
 #include "Korvex.SVG.Funcs.h"
 #include "Exceptions.h"
 #include "Streams.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -17,6 +17,8 @@
 #include <future>
 #include <memory>
 #include <thread>
+
+using TestPictures::pngBytes;
 
 namespace {
 
@@ -38,30 +40,6 @@ QImage flat(int w, int h, QRgb colour)
     QImage image(w, h, QImage::Format_RGB888);
     image.fill(colour);
     return image;
-}
-
-// Pixels that differ from their neighbours, so that each filter gives its own result.
-QImage noise(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    quint32 state = 12345;
-    for (int y = 0; y < h; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int i = 0; i < w * 3; ++i) {
-            state = state * 1664525u + 1013904223u;
-            row[i] = uchar(state >> 24);
-        }
-    }
-    return image;
-}
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 const QByteArray svgSquare = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
@@ -300,7 +278,8 @@ private Q_SLOTS:
         QFETCH(QSize, to);
         QFETCH(int, asked);
         QFETCH(int, used);
-        const QImage source = noise(1000, 1000);
+        // Pixels that differ from their neighbours, so that each filter gives its own result.
+        const QImage source = TestPictures::noisePicture(1000, 1000, 12345);
         Platform::TIEBitmap bitmap(source);
         Korvex::Resample(&bitmap, to.width(), to.height(), nullptr, Platform::TResampleFilter(asked));
         QCOMPARE(bitmap.Image(),

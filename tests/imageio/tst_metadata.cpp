@@ -2,13 +2,15 @@
 // A picture saved again keeps what surrounds its pixels: the JPEG quality and subsampling,
 // EXIF, XMP and the ICC profile, checked with the tools of other projects (ImageMagick's
 // identify, exiv2); damaged or oversized metadata never stops an open or a save.
+#include "Checksums.h"
 #include "CodecFormats.h"
 #include "CodecWrite.h"
+#include "IccProfiles.h"
 #include "ImageEnIO.h"
 #include "Orientation.h"
 #include "PictureFiles.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <turbojpeg.h>
 
 using namespace PictureFiles;
+using TestPictures::pngBytes;
 
 namespace {
 
@@ -37,26 +40,9 @@ QByteArray jpegOf(const QImage& image, int quality, int subsampling)
 
 // A Display P3 profile (P3 primaries, D65, the sRGB curve), made by lcms2 once: its header
 // holds the time it was made, so each call would give other bytes.
-QByteArray makeDisplayP3Profile()
-{
-    const cmsCIExyY white { 0.3127, 0.3290, 1.0 };
-    const cmsCIExyYTRIPLE primaries { { 0.680, 0.320, 1.0 }, { 0.265, 0.690, 1.0 }, { 0.150, 0.060, 1.0 } };
-    const double parameters[5] = { 2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045 };
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
-    cmsToneCurve* curves[3] = { curve, curve, curve };
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(curve);
-    return bytes;
-}
-
 const QByteArray& displayP3Profile()
 {
-    static const QByteArray profile = makeDisplayP3Profile();
+    static const QByteArray profile = IccProfiles::rgbProfile(IccProfiles::kDisplayP3);
     return profile;
 }
 
@@ -103,17 +89,6 @@ QByteArray withJpegSegment(const QByteArray& jpeg, quint8 marker, const QByteArr
     return jpeg.left(2) + segment + payload + jpeg.mid(2);
 }
 
-quint32 crc32Of(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // The PNG with a chunk inserted right after its header chunk, or right before its end chunk.
 QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QByteArray& body, bool atEnd = false)
 {
@@ -121,7 +96,7 @@ QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QBy
     const quint32 length = quint32(body.size());
     for (int shift : { 24, 16, 8, 0 })
         chunk += char((length >> shift) & 0xFF);
-    const quint32 crc = crc32Of(type + body);
+    const quint32 crc = Checksums::crc32(type + body);
     chunk += type + body;
     for (int shift : { 24, 16, 8, 0 })
         chunk += char((crc >> shift) & 0xFF);
@@ -133,15 +108,6 @@ QByteArray withPngChunk(const QByteArray& png, const QByteArray& type, const QBy
 QByteArray iccChunkBody(const QByteArray& profile)
 {
     return QByteArray("icc\0\0", 5) + qCompress(profile, 9).mid(4); // zlib stream without Qt's length
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -335,17 +301,11 @@ private Q_SLOTS:
     // between many IDAT chunks of a large file, are still found.
     void pngMetadataAroundThePictureData()
     {
-        QImage noise(900, 700, QImage::Format_RGB888);
-        quint32 state = 7;
-        for (int y = 0; y < noise.height(); ++y) {
-            uchar* row = noise.scanLine(y);
-            for (int x = 0; x < noise.width() * 3; ++x)
-                row[x] = uchar((state = state * 1664525u + 1013904223u) >> 24);
-        }
+        const QImage noise = TestPictures::noisePicture(900, 700, 7);
         const QByteArray xmp("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/"
                              "02/22-rdf-syntax-ns#\"><rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
                              "<dc:title>Placed after the pixels</dc:title></rdf:Description></rdf:RDF></x:xmpmeta>");
-        const QByteArray png = withPngChunk(withPngChunk(pngOf(noise), "iCCP", iccChunkBody(displayP3Profile())),
+        const QByteArray png = withPngChunk(withPngChunk(pngBytes(noise), "iCCP", iccChunkBody(displayP3Profile())),
             "iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp, true);
         QVERIFY(png.count("IDAT") > 10);
         const QString file = path(QStringLiteral("around.png"));
@@ -366,7 +326,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("extension");
         const QByteArray jpeg = jpegOf(pattern(16, 12), 90, TJSAMP_420);
-        const QByteArray png = pngOf(pattern(16, 12));
+        const QByteArray png = pngBytes(pattern(16, 12));
         // An IFD far past the block's end, and entries that point nowhere.
         const QByteArray damagedExif = QByteArray("Exif\0\0II*\0\xF0\xFF\xFF\x0F", 14) + QByteArray(40, '\xEE');
         QTest::newRow("damaged-exif") << withJpegSegment(jpeg, 0xE1, damagedExif) << QStringLiteral("jpg");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The checksums: known values, the block and progress rule, stream ranges and threads.
-#include "Korvex.CRC.h"
+#include "Checksums.h"
 #include "Exceptions.h"
+#include "Korvex.CRC.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,19 +24,6 @@ QByteArray pattern(qint64 size)
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char((i * 131 + i / 4099) & 0xFF);
     return bytes;
-}
-
-// The standard CRC-32 (with the final inversion), written bit by bit: the checksum must be
-// its complement.
-quint32 referenceCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
 }
 
 } // namespace
@@ -65,7 +53,7 @@ private Q_SLOTS:
     void isTheInvertedStandardCrc()
     {
         const QByteArray bytes = pattern(1000);
-        QCOMPARE(CRC32(bytes), ~referenceCrc(bytes));
+        QCOMPARE(CRC32(bytes), ~Checksums::crc32(bytes));
     }
 
     void textIsEncodedInTheGivenEncoding()
