@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 // A private X server (Xvfb) with a small window manager (openbox), for end-to-end runs of the
 // real program. Without a window manager X11 activates no window.
@@ -32,3 +36,24 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
 };
+
+// The main() of an end-to-end suite: starts a session, points `current` at it, and runs the
+// suite in an application of type App. An App with a GUI (QApplication) runs on the session's
+// display, so that the suite's own windows share the X server with the program's.
+template<class Suite, class App = QCoreApplication>
+int runSuiteInXSession(int argc, char** argv, XSession*& current)
+{
+    XSession session;
+    if (!session.start()) {
+        qCritical("%s", qPrintable(session.Error()));
+        return 1;
+    }
+    current = &session;
+    if constexpr (std::is_base_of_v<QGuiApplication, App>) {
+        qputenv("DISPLAY", session.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    App app(argc, argv);
+    Suite suite;
+    return QTest::qExec(&suite, argc, argv);
+}

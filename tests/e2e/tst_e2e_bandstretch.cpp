@@ -243,17 +243,7 @@ int main(int argc, char** argv)
     // design, not from what an earlier run stored.
     QTemporaryDir probeHome;
     qputenv("XDG_CONFIG_HOME", probeHome.path().toLocal8Bit());
-    XSession session;
-    if (!session.start()) {
-        qCritical("%s", qPrintable(session.Error()));
-        return 1;
-    }
-    g_session = &session;
-    qputenv("DISPLAY", session.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestBandStretchEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteInXSession<TestBandStretchEndToEnd, QApplication>(argc, argv, g_session);
 }
 
 #include "tst_e2e_bandstretch.moc"

@@ -5,7 +5,6 @@
 // message without the key changes nothing.
 #include "XSession.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,15 +250,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    XSession session;
-    if (!session.start()) {
-        qCritical("%s", qPrintable(session.Error()));
-        return 1;
-    }
-    g_session = &session;
-    QCoreApplication app(argc, argv);
-    TestSingleInstanceEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteInXSession<TestSingleInstanceEndToEnd>(argc, argv, g_session);
 }
 
 #include "tst_e2e_singleinstance.moc"

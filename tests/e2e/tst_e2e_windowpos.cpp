@@ -3,7 +3,6 @@
 // window manager.
 #include "XSession.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,15 +112,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    XSession session;
-    if (!session.start()) {
-        qCritical("%s", qPrintable(session.Error()));
-        return 1;
-    }
-    g_session = &session;
-    QCoreApplication app(argc, argv);
-    TestWindowPosEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteInXSession<TestWindowPosEndToEnd>(argc, argv, g_session);
 }
 
 #include "tst_e2e_windowpos.moc"
