@@ -427,13 +427,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Platform::TApplication app(argc, argv);
-    Platform::TForm* main = nullptr;
-    app.CreateForm(main);
-    main->setObjectName(QStringLiteral("MainForm"));
-    TestFormHelpers test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteWithMainForm<TestFormHelpers>(argc, argv);
 }
 
 #include "tst_formhelpers.moc"

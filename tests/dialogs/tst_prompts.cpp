@@ -405,14 +405,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Platform::TApplication app(argc, argv);
-    InitKeyboard();
-    Platform::TForm* main = nullptr;
-    app.CreateForm(main);
-    main->setObjectName(QStringLiteral("MainForm"));
-    TestPrompts test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return runSuiteWithMainForm<TestPrompts>(argc, argv, InitKeyboard);
 }
 
 #include "tst_prompts.moc"
