@@ -4,6 +4,7 @@
 #include "Norvale.JSON.h"
 
 #include "Encodings.h"
+#include "Raised.h"
 #include "Streams.h"
 
 #include <QDir>
@@ -12,21 +13,6 @@
 #include <QTest>
 
 using namespace Norvale;
-
-namespace {
-
-template<typename F>
-QString raised(F&& body)
-{
-    try {
-        body();
-    } catch (const Platform::Exception& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QString();
-}
-
-} // namespace
 
 class TestJSONDocument : public QObject
 {

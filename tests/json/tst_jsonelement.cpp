@@ -3,6 +3,8 @@
 // the read/write discipline and the Add... operations.
 #include "Norvale.JSON.h"
 
+#include "Raised.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -12,18 +14,6 @@
 using namespace Norvale;
 
 namespace {
-
-// Runs body and answers the exception's class name and message ("" when nothing was raised).
-template<typename F>
-QString raised(F&& body)
-{
-    try {
-        body();
-    } catch (const Platform::Exception& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QString();
-}
 
 void useLocale(const QString& name)
 {
