@@ -4,6 +4,7 @@
 #include "ImageEnIO.h"
 
 #include "CodecAvif.h"
+#include "CodecCutShort.h"
 #include "CodecFormats.h"
 #include "CodecHeif.h"
 #include "CodecIcons.h"
@@ -312,6 +313,12 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, bool mapped
         image = TiffPlanarDecode(bytes, error);
     else if (format.reader == TCodecLibrary::Qt)
         secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
+    // Qt's reader shows the missing part of some formats black; such a file is not read.
+    if (!image.isNull() && IsCutShort(format.fileType, bytes)) {
+        image = {};
+        secondReader = false;
+        error = QStringLiteral("The %1 data is cut short").arg(format.extensions.first().toUpper());
+    }
     else if (format.reader == TCodecLibrary::Own)
         image = decodeOwn(format.fileType, bytes, info, error);
     // ImageMagick also takes the variants the format's first reader does not take at all.

@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace Platform {
 
@@ -80,16 +81,34 @@ int TApplication::Run()
     TTerminationWatcher termination;
     connect(&termination, &TTerminationWatcher::TerminationRequested, this, [this] {
         m_terminating = true;
-        if (m_mainForm)
-            m_mainForm->close();
-        else
-            quit();
+        closeModalDialogs();
+        // Once the boxes' own loops have ended: a question asked while closing must have
+        // returned before the window can close again.
+        QTimer::singleShot(0, this, [this] {
+            if (m_mainForm)
+                m_mainForm->close();
+            else
+                quit();
+        });
     });
     if (m_mainForm && !m_mainForm->Destroying())
         m_mainForm->Show();
     const int code = m_mainForm ? exec() : 0;
     destroyForms();
     return code;
+}
+
+void TApplication::closeModalDialogs()
+{
+    // Each is closed as with its close button, innermost first; a window-modal one (a job's
+    // progress) stays for the main window's own end, which finishes a running save.
+    QWidget* last = nullptr;
+    while (QWidget* modal = activeModalWidget()) {
+        if (modal == last || modal->windowModality() != Qt::ApplicationModal)
+            return;
+        last = modal;
+        modal->close();
+    }
 }
 
 void TApplication::destroyForms()

@@ -56,6 +56,9 @@ public:
 
 private:
     void adoptForm(TFormPtr form);
+    // Asked to end, the program's open questions and boxes close first, as their close
+    // buttons would: a box left open would keep the program running without its window.
+    void closeModalDialogs();
     void destroyForms();
 
     TForm* m_mainForm = nullptr;

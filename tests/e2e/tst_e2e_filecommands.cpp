@@ -240,12 +240,28 @@ private Q_SLOTS:
     }
 
     // The session ends (SIGTERM) with unsaved work: no question, nothing written, and the
-    // settings stored as on a normal close.
+    // settings stored as on a normal close; also while a question or the About box is open.
+    void endOfSessionWritesNothingButTheSettings_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("nothing open") << QString() << QString();
+        QTest::newRow("question open") << "ctrl+q"
+                                       << "^Confirm$";
+        QTest::newRow("About box open") << "alt+h Up Return"
+                                        << "^About$";
+    }
     void endOfSessionWritesNothingButTheSettings()
     {
+        QFETCH(QString, open);
+        QFETCH(QString, box);
         storeBand();
         const QString picture = path(QStringLiteral("work/Shot.png"));
         QVERIFY(start({ picture }, path(QStringLiteral("work"))));
+        if (!open.isEmpty()) {
+            keys(m_window, open);
+            QVERIFY2(!windowNamed(*m_program, box).isEmpty(), qPrintable(box));
+        }
         ::kill(pid_t(m_program->processId()), SIGTERM);
         QVERIFY(ended());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("work/Final.PNG"))));

@@ -6,6 +6,7 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "Checksums.h"
 #include "CodecFormats.h"
+#include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
 #include "TestPictures.h"
@@ -311,6 +312,45 @@ private Q_SLOTS:
         for (const QSize& size : { byName, byContent })
             QVERIFY2(!size.isValid() || (size.width() <= 4096 && size.height() <= 4096),
                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    }
+
+    // Formats whose general reader would fill a missing end with black: a file cut short is
+    // refused with a reason, a whole one (or one that only lacks what follows the picture) reads.
+    void cutShortPicturesAreRefused_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("reads");
+        for (const QString extension : { QStringLiteral("bmp"), QStringLiteral("gif") }) {
+            const QByteArray real = m_real.value(extension);
+            QTest::addRow("%s, whole", qPrintable(extension)) << extension << real << true;
+            QTest::addRow("%s, half", qPrintable(extension)) << extension << real.left(real.size() / 2) << false;
+            QTest::addRow("%s, 40 bytes short", qPrintable(extension)) << extension << real.chopped(40) << false;
+        }
+        const QByteArray gif = m_real.value(QStringLiteral("gif"));
+        QTest::newRow("gif, trailer missing") << "gif" << gif.chopped(1) << true;
+        const QByteArray bmp = m_real.value(QStringLiteral("bmp"));
+        QTest::newRow("bmp, bytes after the rows") << "bmp" << bmp + QByteArray(16, '\0') << true;
+        // The same rows stored top-down (a negative height).
+        QByteArray down = bmp;
+        down.replace(22, 4, le32(quint32(-30)));
+        QTest::newRow("bmp top-down, whole") << "bmp" << down << true;
+        QTest::newRow("bmp top-down, cut") << "bmp" << down.chopped(40) << false;
+    }
+    void cutShortPicturesAreRefused()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, reads);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const Platform::TDecoded decoded = Platform::DecodePicture(&buffer, Platform::CodecOfExtension(extension)->fileType);
+        QCOMPARE(!decoded.image.isNull(), reads);
+        if (reads)
+            QCOMPARE(decoded.image.size(), QSize(40, 30));
+        else
+            QCOMPARE(decoded.error, QStringLiteral("The %1 data is cut short").arg(extension.toUpper()));
     }
 
     // Headers claiming pictures past the decode budget or ImageMagick's caps are refused from
