@@ -6,6 +6,7 @@
 #include "Korvex.Funcs.h"
 #include "Exceptions.h"
 #include "System.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using namespace Korvex;
+using TestFiles::readBytes;
 
 namespace {
 
@@ -22,12 +24,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -85,9 +81,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("not ELF") << QByteArray("plain text, no header");
         QTest::newRow("empty") << QByteArray();
-        QByteArray truncated = readFile(Platform::ParamStr(0)).left(64);
+        QByteArray truncated = readBytes(Platform::ParamStr(0)).left(64);
         QTest::newRow("cut-off ELF") << truncated;
-        QByteArray bogus = readFile(Platform::ParamStr(0)).left(4096);
+        QByteArray bogus = readBytes(Platform::ParamStr(0)).left(4096);
         bogus[0x28] = char(0xF0); // section headers far beyond the end
         QTest::newRow("ELF with wild offsets") << bogus;
     }
@@ -267,7 +263,7 @@ private Q_SLOTS:
         const QString indent(prefix.size(), QLatin1Char(' '));
         const QByteArray expected = QByteArray("\xEF\xBB\xBF")
             + (prefix + "first\r\n" + indent + "second\r\n" + "\r\n" + prefix + "a\nb\r\n").toUtf8();
-        QCOMPARE(readFile(log), expected);
+        QCOMPARE(readBytes(log), expected);
     }
 
     void copyAndDelete()
@@ -275,12 +271,12 @@ private Q_SLOTS:
         writeFile(at("src.txt"), "source");
         QVERIFY(QDir().mkpath(at("into")));
         QVERIFY(CopyFile(at("src.txt"), at("into"), true));
-        QCOMPARE(readFile(at("into/src.txt")), QByteArray("source"));
+        QCOMPARE(readBytes(at("into/src.txt")), QByteArray("source"));
         writeFile(at("dst.txt"), "old");
         QVERIFY(!CopyFile(at("src.txt"), at("dst.txt"), true));
-        QCOMPARE(readFile(at("dst.txt")), QByteArray("old"));
+        QCOMPARE(readBytes(at("dst.txt")), QByteArray("old"));
         QVERIFY(CopyFile(at("src.txt"), at("dst.txt"), false));
-        QCOMPARE(readFile(at("dst.txt")), QByteArray("source"));
+        QCOMPARE(readBytes(at("dst.txt")), QByteArray("source"));
         QVERIFY(TPathStrHelper::Delete(at("dst.txt")));
         QVERIFY(!QFile::exists(at("dst.txt")));
         QVERIFY(TPathStrHelper::Delete(at("dst.txt"))); // gone already

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CodecRead.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,17 +30,8 @@ inline QImage pattern(int w, int h, bool alpha = false)
     return image;
 }
 
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 
 // Runs a tool to its end; its standard output, or a null array when it failed.
 inline QByteArray run(const QString& program, const QStringList& arguments)

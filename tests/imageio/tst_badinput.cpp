@@ -9,6 +9,7 @@
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -18,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 
 namespace {
 
@@ -43,18 +47,6 @@ const QStringList& readableWritable()
         return list;
     }();
     return extensions;
-}
-
-QByteArray readAll(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Damage done to a real encoding.
@@ -246,7 +238,7 @@ private Q_SLOTS:
             const QString file = path(QStringLiteral("real.") + extension);
             const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
             Platform::EncodePicture(TestPictures::noisePicture(40, 30, 4711), file, format->fileType);
-            m_real.insert(extension, readAll(file));
+            m_real.insert(extension, readBytes(file));
             QVERIFY2(!m_real.value(extension).isEmpty(), qPrintable(extension));
         }
     }
@@ -268,7 +260,7 @@ private Q_SLOTS:
             ? QByteArray(128, '\0') + "DICM" + QByteArray(40, '\xff')
             : damaged(m_real.value(extension), Damage::Header);
         const QString file = path(QStringLiteral("cut.") + extension);
-        QVERIFY(writeAll(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
         verifyFailureReport(file);
     }
 
@@ -292,7 +284,7 @@ private Q_SLOTS:
         QFETCH(Damage, damage);
         const QByteArray bytes = damaged(m_real.value(extension), damage);
         const QString file = path(QStringLiteral("damaged.") + extension);
-        QVERIFY(writeAll(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
         const auto loads = [](auto&& load) {
             QImage target;
             Platform::TImageEnIO io;
@@ -321,7 +313,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("reads");
-        for (const QString extension : { QStringLiteral("bmp"), QStringLiteral("gif") }) {
+        for (const QString& extension : { QStringLiteral("bmp"), QStringLiteral("gif") }) {
             const QByteArray real = m_real.value(extension);
             QTest::addRow("%s, whole", qPrintable(extension)) << extension << real << true;
             QTest::addRow("%s, half", qPrintable(extension)) << extension << real.left(real.size() / 2) << false;
@@ -403,7 +395,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QVERIFY(!bytes.isEmpty());
         const QString file = path(QStringLiteral("huge.") + extension);
-        QVERIFY(writeAll(file, bytes));
+        QVERIFY(writeBytes(file, bytes));
         verifyFailureReport(file, reason);
     }
 
@@ -411,7 +403,7 @@ private Q_SLOTS:
     void svgFileOpensInTheView()
     {
         const QString file = path(QStringLiteral("drawing.svg"));
-        QVERIFY(writeAll(file,
+        QVERIFY(writeBytes(file,
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
             "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>"));
         Korvex::TImageEnView view;
@@ -438,7 +430,7 @@ private Q_SLOTS:
     void keptCrashersLoadSafely()
     {
         QFETCH(QString, file);
-        QByteArray bytes = readAll(file);
+        QByteArray bytes = readBytes(file);
         QVERIFY(!bytes.isEmpty());
         const QList<Platform::TCodecFormat>& formats = Platform::CodecFormats();
         const int pick = quint8(bytes[0]) % (formats.size() + 1);

@@ -6,6 +6,7 @@
 #include "CodecFormats.h"
 #include "Exceptions.h"
 #include "Streams.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using TestFiles::readBytes;
 
 namespace {
 
@@ -51,12 +54,6 @@ Difference compareRgb(const QImage& a, const QImage& b)
         }
     d.mean = double(sum) / (qint64(x.width()) * x.height() * 3);
     return d;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Decodes the ASCIIHex data of one of our PostScript pages back into pixels.
@@ -179,7 +176,7 @@ private Q_SLOTS:
         const QImage picture = quadrants(QStringLiteral("colour"), 37, 11);
         const QString file = path(QStringLiteral("page.") + extension);
         Korvex::TIEBitMapHelper::SaveToFile(Platform::TIEBitmap(picture), file);
-        const QByteArray ps = fileBytes(file);
+        const QByteArray ps = readBytes(file);
         QVERIFY(ps.startsWith(firstLine));
         QVERIFY(ps.contains("%%BoundingBox: 0 0 37 11\n"));
         QVERIFY(ps.contains("/Width 37 /Height 11"));
@@ -194,7 +191,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("page.pdf"));
         Korvex::TIEBitMapHelper::SaveToFile(
             Platform::TIEBitmap(quadrants(QStringLiteral("colour"), 40, 30)), file);
-        const QByteArray pdf = fileBytes(file);
+        const QByteArray pdf = readBytes(file);
         QVERIFY(pdf.startsWith("%PDF-"));
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
         QVERIFY(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 40(\\.0+)? 30(\\.0+)?\\]"))
@@ -239,11 +236,11 @@ private Q_SLOTS:
     {
         const QString file = path(QStringLiteral("keep.gif"));
         Korvex::TIEBitMapHelper::SaveToFile(Platform::TIEBitmap(quadrants(QStringLiteral("colour"))), file);
-        const QByteArray before = fileBytes(file);
+        const QByteArray before = readBytes(file);
         // Wider than ImageMagick may make a picture here, and GIF has no other writer.
         const Platform::TIEBitmap tooWide(17000, 1);
         QVERIFY(saveFails(tooWide, file));
-        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(readBytes(file), before);
         QCOMPARE(
             QDir(m_dir.path()).entryList({ QStringLiteral("keep.gif*") }, QDir::Files | QDir::Hidden).size(),
             1);

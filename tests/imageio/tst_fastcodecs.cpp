@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "ImageEnIO.h"
 #include "PictureFixtures.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -16,6 +17,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+
+using TestFiles::readBytes;
 
 namespace {
 
@@ -47,12 +50,6 @@ QImage decodeWithQt(const QByteArray& bytes, const char* format)
     QImageReader reader(&device, format);
     reader.setAutoTransform(true);
     return reader.read();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Gradients with noise that differs from row to row, so that every filter and every block of
@@ -115,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QImage, picture);
         const QString file = m_dir.filePath(QStringLiteral("round.png"));
         Platform::EncodePicture(picture, file, Platform::ioPNG);
-        const QByteArray bytes = fileBytes(file);
+        const QByteArray bytes = readBytes(file);
         const Platform::TDecoded ours = decode(bytes);
         QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
         QCOMPARE(ours.fileType, int(Platform::ioPNG));
@@ -390,7 +387,7 @@ private Q_SLOTS:
         info.icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
         const QString file = m_dir.filePath(QStringLiteral("profile.png"));
         Platform::EncodePicture(noisy(20, 10, false), file, Platform::ioPNG, info);
-        const Platform::TDecoded decoded = decode(fileBytes(file));
+        const Platform::TDecoded decoded = decode(readBytes(file));
         QCOMPARE(decoded.info.icc, info.icc);
         QCOMPARE(decoded.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
@@ -417,7 +414,7 @@ private Q_SLOTS:
         info.lossless = lossless;
         const QString file = m_dir.filePath(QStringLiteral("round.webp"));
         Platform::EncodePicture(picture, file, Platform::ioWebP, info);
-        const Platform::TDecoded decoded = decode(fileBytes(file));
+        const Platform::TDecoded decoded = decode(readBytes(file));
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
         QCOMPARE(decoded.fileType, int(Platform::ioWebP));
         QCOMPARE(decoded.image.hasAlphaChannel(), alpha);
@@ -443,7 +440,7 @@ private Q_SLOTS:
         } catch (const Platform::Exception& e) {
             QVERIFY2(e.Message().contains(QLatin1String("16383")), qPrintable(e.Message()));
         }
-        QCOMPARE(fileBytes(file), QByteArray("old contents"));
+        QCOMPARE(readBytes(file), QByteArray("old contents"));
     }
 };
 

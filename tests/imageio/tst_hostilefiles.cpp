@@ -8,6 +8,7 @@
 #include "CodecFormats.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+using TestFiles::writeBytes;
 using TestPictures::noisePicture;
 
 namespace {
@@ -34,12 +36,6 @@ void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     if (QByteArray(context.category) == "korvex")
         g_log << text;
-}
-
-bool writeAll(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // An endless sequential device, as /dev/zero behind a pipe.
@@ -192,7 +188,7 @@ private Q_SLOTS:
                                "width='32' height='16'><rect x='16' width='16' height='16' fill='blue'/>"
             + body + "</svg>";
         const QString file = path(QStringLiteral("refers.svg"));
-        QVERIFY(writeAll(file, svg));
+        QVERIFY(writeBytes(file, svg));
 
         Korvex::TImageEnView view;
         view.resize(64, 32);
@@ -218,7 +214,7 @@ private Q_SLOTS:
         gzip.closeWriteChannel();
         QVERIFY(gzip.waitForFinished(5000));
         const QString file = path(QStringLiteral("refers.svgz"));
-        QVERIFY(writeAll(file, gzip.readAllStandardOutput()));
+        QVERIFY(writeBytes(file, gzip.readAllStandardOutput()));
         Korvex::TImageEnView view;
         Korvex::Load(view, file);
         const QImage shown = view.IEBitmap().Image();
@@ -237,7 +233,7 @@ private Q_SLOTS:
         tga[17] = 0x20; // top-left origin
         tga += QByteArray("\x81\x30\x20\x10", 4); // two pixels of blue 0x30, green 0x20, red 0x10
         const QString file = path(QStringLiteral("rle.tga"));
-        QVERIFY(writeAll(file, tga));
+        QVERIFY(writeBytes(file, tga));
         Korvex::TImageEnView view;
         Korvex::Load(view, file);
         QVERIFY2(Korvex::LastLoadError().isEmpty(), qPrintable(Korvex::LastLoadError()));
@@ -267,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, svg);
         QFETCH(bool, draws);
         const QString file = path(QStringLiteral("entities.svg"));
-        QVERIFY(writeAll(file, svg));
+        QVERIFY(writeBytes(file, svg));
         Korvex::TImageEnView view;
         Korvex::Load(view, file);
         QCOMPARE(view.IEBitmap().Image().size() == QSize(8, 8), draws);
@@ -291,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString target = folder.filePath(QStringLiteral("Final.PNG"));
         const QByteArray old = "old picture, not to be lost";
-        QVERIFY(writeAll(target, old));
+        QVERIFY(writeBytes(target, old));
 
         QProcess saver;
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
