@@ -379,6 +379,7 @@ void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
 
 TDecoded DecodePicture(QIODevice* device, int hintType)
 {
+    RouteTiffMessages();
     TDecoded result;
     if (!device || !device->isReadable()) {
         result.error = QStringLiteral("Nothing to read from");
