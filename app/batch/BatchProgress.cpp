@@ -12,13 +12,23 @@ namespace {
 std::atomic<BatchProgress*> g_routed = nullptr;
 QtMessageHandler g_previous = nullptr;
 
+// The codec layer's notes say what happened to a picture (metadata left out, say). What Qt's
+// image readers and the libraries under them complain of only repeats, less clearly, the
+// failure line the run prints for that picture: it is left out.
+bool isOurs(const QMessageLogContext& context)
+{
+    return context.category && QLatin1String(context.category).startsWith(QLatin1String("korvex."));
+}
+
 void routeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     BatchProgress* progress = g_routed.load();
-    if (progress && type != QtFatalMsg)
-        progress->note(message);
-    else if (g_previous)
+    if (progress && type != QtFatalMsg) {
+        if (isOurs(context))
+            progress->note(message);
+    } else if (g_previous) {
         g_previous(type, context, message);
+    }
 }
 
 void print(std::FILE* file, const QString& text)

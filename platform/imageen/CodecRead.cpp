@@ -4,6 +4,7 @@
 #include "ImageEnIO.h"
 
 #include "CodecAvif.h"
+#include "CodecContent.h"
 #include "CodecCutShort.h"
 #include "CodecFormats.h"
 #include "CodecHeif.h"
@@ -34,7 +35,6 @@
 #include <memory>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,12 +72,6 @@ qint64 MaxPictureFileSize()
 
 namespace {
 
-QString tooLarge()
-{
-    return QStringLiteral("The file is larger than the %1 MiB a picture may take")
-        .arg(MaxPictureFileSize() / (1024 * 1024));
-}
-
 QString kindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -90,82 +84,6 @@ QString kindOfEntry(mode_t mode)
         return QStringLiteral("is a socket");
     return QStringLiteral("is not a regular file");
 }
-
-// A pipe or socket read in pieces, so that an endless one stops at the size limit; a writer
-// that pauses for a second is taken as done.
-bool readSequential(QIODevice* device, QByteArray& bytes, QString& error)
-{
-    constexpr qint64 kPiece = 1024 * 1024;
-    constexpr int kWaitForMoreMs = 1000;
-    const qint64 limit = MaxPictureFileSize();
-    bytes.clear();
-    while (true) {
-        const QByteArray piece = device->read(std::min(kPiece, limit + 1 - bytes.size()));
-        if (piece.isEmpty() && !device->waitForReadyRead(kWaitForMoreMs))
-            break;
-        bytes += piece;
-        if (bytes.size() > limit) {
-            bytes.clear();
-            error = tooLarge();
-            return false;
-        }
-    }
-    return true;
-}
-
-// The file's bytes from start on, without copying where the device allows: a buffer's own
-// data, or a file mapped into memory (unmapped when this goes).
-class Content
-{
-public:
-    Content(QIODevice* device, qint64 start)
-    {
-        if (auto* buffer = qobject_cast<QBuffer*>(device)) {
-            m_bytes = start == 0 ? buffer->data() : buffer->data().mid(start);
-            return;
-        }
-        m_file = qobject_cast<QFile*>(device);
-        if (m_file && !m_file->isSequential() && m_file->size() - start > MaxPictureFileSize()) {
-            m_error = tooLarge();
-            return;
-        }
-        if (m_file && !m_file->isSequential() && m_file->size() > start) {
-            m_map = m_file->map(start, m_file->size() - start);
-            if (m_map) {
-                m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(m_file->size() - start));
-                return;
-            }
-        }
-        // None of the formats is much larger than the picture it holds, so the budget bounds
-        // the file too (MaxPictureFileSize).
-        if (device->isSequential()) {
-            readSequential(device, m_bytes, m_error);
-            return;
-        }
-        device->seek(start);
-        if (device->size() - start > MaxPictureFileSize())
-            m_error = tooLarge();
-        else
-            m_bytes = device->readAll();
-    }
-    ~Content()
-    {
-        if (m_map)
-            m_file->unmap(m_map);
-    }
-    Content(const Content&) = delete;
-    Content& operator=(const Content&) = delete;
-
-    const QByteArray& bytes() const { return m_bytes; }
-    const QString& error() const { return m_error; }
-    bool isFileMapping() const { return m_map != nullptr; }
-
-private:
-    QByteArray m_bytes;
-    QString m_error;
-    QFile* m_file = nullptr;
-    uchar* m_map = nullptr;
-};
 
 // What Qt's reader made of the content: a picture, a failed decode, or content it does not
 // take at all (no reader for the format, or a variant its reader does not handle).
@@ -231,64 +149,12 @@ QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QStr
 // stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
 // or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
 // and ImageMagick.
-// Gives the pages of a file's mapped bytes back to the kernel as they are read, so that a
-// picture decoded from the mapping holds the bitmap and not the whole file besides. A page
-// read again comes back from the file.
-class PageReleaser
-{
-public:
-    explicit PageReleaser(const QByteArray& mapped)
-        : m_base(reinterpret_cast<quintptr>(mapped.constData()))
-    {
-    }
-
-    // The bytes before `at` have been read.
-    void passed(qint64 at)
-    {
-        if (at - m_released < kStep)
-            return;
-        static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-        const quintptr from = (m_base + quintptr(m_released) + page - 1) & ~(page - 1);
-        const quintptr to = (m_base + quintptr(at)) & ~(page - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-        m_released = at;
-    }
-
-private:
-    static constexpr qint64 kStep = 4 * 1024 * 1024;
-    quintptr m_base;
-    qint64 m_released = 0;
-};
-
-// A buffer over a file's mapped bytes that releases what it has read.
-class ReleasingBuffer : public QBuffer
-{
-public:
-    explicit ReleasingBuffer(const QByteArray& mapped)
-        : m_releaser(mapped)
-    {
-        setData(mapped);
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 read = QBuffer::readData(data, maxSize);
-        m_releaser.passed(pos() + std::max<qint64>(read, 0));
-        return read;
-    }
-
-private:
-    PageReleaser m_releaser;
-};
-
 // mapped: the bytes are a file mapped into memory, whose pages may be given back once read.
 bool decodeFast(int fileType, const QByteArray& bytes, bool mapped, QString& error, QImage& image)
 {
     if (fileType != ioJPEG && fileType != ioPNG)
         return false;
-    std::unique_ptr<QBuffer> buffer = mapped ? std::make_unique<ReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
+    std::unique_ptr<QBuffer> buffer = mapped ? std::make_unique<TReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
     QBuffer& device = *buffer;
     if (!mapped)
         device.setData(bytes);
@@ -346,7 +212,7 @@ void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
 {
     if (result.fileType == ioPNG) {
         // The metadata reader would read all of a PNG; its picture data stays out.
-        PageReleaser releaser(bytes);
+        TPageReleaser releaser(bytes);
         ReadMetadata(PngWithoutPictureData(bytes, [&](qsizetype at) {
             if (mapped)
                 releaser.passed(at);
@@ -379,13 +245,14 @@ void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
 
 TDecoded DecodePicture(QIODevice* device, int hintType)
 {
+    RouteTiffMessages();
     TDecoded result;
     if (!device || !device->isReadable()) {
         result.error = QStringLiteral("Nothing to read from");
         return result;
     }
     const qint64 start = device->pos();
-    const Content content(device, start);
+    const TPictureContent content(device, start);
     if (!content.error().isEmpty()) {
         result.error = content.error();
         return result;
@@ -446,7 +313,7 @@ std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error)
         return nullptr;
     }
     if (info.st_size > MaxPictureFileSize()) {
-        error = QStringLiteral("\"%1\": %2").arg(shown, tooLarge());
+        error = QStringLiteral("\"%1\": %2").arg(shown, FileTooLargeText());
         return nullptr;
     }
     // A regular file never blocks; reads go back to the usual mode.

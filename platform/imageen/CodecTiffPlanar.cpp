@@ -3,6 +3,7 @@
 #include "CodecTiffPlanar.h"
 
 #include "CodecLimits.h"
+#include "CodecLog.h"
 
 #include <tiffio.h>
 
@@ -12,14 +13,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Platform {
 
 namespace {
 
-// A read-only TIFF over bytes in memory, with error handlers of its own: libtiff's global
-// ones belong to Qt's TIFF reader and are left as they are.
+// A read-only TIFF over bytes in memory, with error handlers of its own: its messages become
+// the decode's error, not log lines.
 struct MemoryTiff
 {
     const QByteArray& data;
@@ -158,6 +160,26 @@ QImage TiffPlanarDecode(const QByteArray& data, QString& error)
         }
     }
     return image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+}
+
+namespace {
+
+void logTiffMessage(const char* module, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    qCDebug(codecLog, "libtiff: %s: %s", module ? module : "", text);
+}
+
+} // namespace
+
+void RouteTiffMessages()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        TIFFSetErrorHandler(logTiffMessage);
+        TIFFSetWarningHandler(logTiffMessage);
+    });
 }
 
 } // namespace Platform

@@ -16,4 +16,9 @@ bool IsPlanar16BitTiff(const QByteArray& data);
 // straight alpha when it has any. Null with error on failure.
 QImage TiffPlanarDecode(const QByteArray& data, QString& error);
 
+// libtiff's process-wide messages (those of Qt's TIFF reader) go to the codec log at debug
+// level instead of straight to stderr: the reader's failure already says the file is bad.
+// Once is enough; later calls do nothing.
+void RouteTiffMessages();
+
 } // namespace Platform

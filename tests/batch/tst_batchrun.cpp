@@ -131,6 +131,9 @@ private Q_SLOTS:
         QFile png(path(QStringLiteral("pics/a.png")));
         QVERIFY(png.open(QIODevice::ReadOnly));
         writeBytes(path(QStringLiteral("pics/cut.png")), png.read(png.size() / 2));
+        QFile tif(path(QStringLiteral("pics/d.tif")));
+        QVERIFY(tif.open(QIODevice::ReadOnly));
+        writeBytes(path(QStringLiteral("pics/cut.tif")), tif.read(tif.size() / 2));
         writeBytes(path(QStringLiteral("pics/empty.jpg")), {});
         writeBytes(path(QStringLiteral("pics/notes.webp")), "these are not pixels\n");
     }
@@ -153,7 +156,7 @@ private Q_SLOTS:
         static Run run;
         static bool ran = false;
         const QStringList good { "a.png", "b.jpg", "c.bmp", "d.tif", "e.webp", "f.ppm", "g.gif" };
-        const QStringList bad { "cut.png", "empty.jpg", "notes.webp", "inner", "missing.png" };
+        const QStringList bad { "cut.png", "cut.tif", "empty.jpg", "notes.webp", "inner", "missing.png" };
         if (!ran) {
             QStringList arguments { "--band", "20:50", "--scale", "150", "--jobs", "3" };
             for (const QString& name : good + bad)
@@ -165,7 +168,11 @@ private Q_SLOTS:
                 QVERIFY2(
                     run.err.contains(QStringLiteral("quorrel: pics/%1: ").arg(name)), qPrintable(run.err));
             QVERIFY2(
-                run.err.contains(QStringLiteral("7 of 12 pictures written, 5 failed")), qPrintable(run.err));
+                run.err.contains(QStringLiteral("7 of 13 pictures written, 6 failed")), qPrintable(run.err));
+            // Each failure is told once, in the run's own words: no reader's own lines between.
+            for (const QString& line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                QVERIFY2(line.startsWith(QLatin1String("quorrel: pics/")) || line.contains(QLatin1String(" pictures written")),
+                    qPrintable(line));
             QVERIFY(!QFile::exists(path(QStringLiteral("pics/cut-stretched.png"))));
         }
         QFETCH(QString, picture);
