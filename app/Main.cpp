@@ -336,8 +336,9 @@ void TMainForm::FormCreate()
     // The command line's picture was made absolute where it entered (the program's entry).
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
     QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
-    if (!QFileInfo(startFile).isFile() && firstArgumentAsGiven().contains(QLatin1Char('"')))
-        startFile = firstArgumentAsGiven();
+    if (const QString given = firstArgumentAsGiven();
+        !QFileInfo(startFile).isFile() && given.contains(QLatin1Char('"')))
+        startFile = given;
     if (!QFileInfo(startFile).isFile())
         startFile = Settings::MasterFile();
 

@@ -223,8 +223,6 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
     m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
     resultMoved();
-    if (m_resultPending)
-        m_makeTimer.start();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(m_band);
     if (newScale)

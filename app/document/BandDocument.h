@@ -177,7 +177,8 @@ private:
     void startMaking();
     // A worker's pictures for the result of `generation`, taken when that is still the one due.
     void takeMade(quint64 generation, BandStretcher::Preview& made) const;
-    // A new band, scale or picture: what a worker is making now is of no use any more.
+    // A new band, scale or picture: what a worker is making now is of no use any more, and a
+    // result still to be made is made once the band has rested.
     void resultMoved();
     void dropResult();
     void setResultWritten(bool written);

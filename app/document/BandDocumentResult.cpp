@@ -24,7 +24,6 @@ void BandDocument::recompute()
     m_resultPending = true;
     m_resultWritten = false;
     resultMoved();
-    m_makeTimer.start();
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())
         Q_EMIT editedChanged(isEdited());
@@ -33,7 +32,10 @@ void BandDocument::recompute()
 void BandDocument::resultMoved()
 {
     ++m_generation;
-    m_makeTimer.stop();
+    if (m_resultPending)
+        m_makeTimer.start();
+    else
+        m_makeTimer.stop();
 }
 
 void BandDocument::startMaking()
@@ -52,10 +54,9 @@ void BandDocument::startMaking()
     m_making = making;
     m_makingGeneration = generation;
     connect(maker, &QThread::finished, this, [this, maker, making, generation] {
-        if (m_maker == maker) {
-            m_maker = nullptr;
-            m_making.reset();
-        }
+        // One worker at a time: this is the one the document knows.
+        m_maker = nullptr;
+        m_making.reset();
         maker->deleteLater();
         const bool wasDue = m_resultPending && generation == m_generation;
         takeMade(generation, *making);

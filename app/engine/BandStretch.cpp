@@ -75,22 +75,22 @@ void convertRows(
     });
 }
 
-// A read-only image over rows of `owner` that keeps a shared copy of it alive as long as the
-// image (or any copy of it) lives.
-QImage rowsView(const QImage& owner, int top, int rows)
+} // namespace
+
+QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as)
 {
+    if (as == QImage::Format_Invalid)
+        as = owner.format();
     auto keeper = std::make_unique<QImage>(owner);
     const uchar* first = keeper->constBits() + size_t(top) * size_t(keeper->bytesPerLine());
     const QImage view(
-        first, keeper->width(), rows, keeper->bytesPerLine(), keeper->format(),
+        first, keeper->width(), rows, keeper->bytesPerLine(), as,
         [](void* info) { std::unique_ptr<QImage>(static_cast<QImage*>(info)); }, keeper.get());
     if (view.isNull())
-        return owner.copy(0, top, owner.width(), rows);
+        return {};
     static_cast<void>(keeper.release()); // owned by the view's cleanup from here on
     return view;
 }
-
-} // namespace
 
 int NewBandHeight(int rows, int scale)
 {
@@ -171,7 +171,9 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     QImage bandImage;
     const bool pooledBand = layout != Layout::Rgb24;
     if (!pooledBand) {
-        bandImage = rowsView(source, band.top, band.rows());
+        bandImage = RowsView(source, band.top, band.rows());
+        if (bandImage.isNull())
+            bandImage = source.copy(0, band.top, width, band.rows());
     } else {
         bandImage = takeBuffer(width, band.rows());
         if (bandImage.isNull())

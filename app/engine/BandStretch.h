@@ -22,6 +22,11 @@ struct BandRows
 };
 BandRows ClampBand(int top, int bottom, int height);
 
+// A read-only image over the rows [top, top + rows) of owner, read as `as` (a format of the
+// same pixel size; owner's own when Invalid), that keeps a shared copy of owner alive as long
+// as it (or any copy of it) lives. Null when no such image can be made.
+QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as = QImage::Format_Invalid);
+
 // The height of a picture `height` rows high once its band [top, bottom) (clamped) is
 // stretched to scale percent; 0 when there is no such picture (the clamped band holds no row,
 // or no row at all would be left).

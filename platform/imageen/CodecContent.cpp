@@ -104,7 +104,6 @@ void TPageReleaser::passed(qint64 at)
 TReleasingBuffer::TReleasingBuffer(const QByteArray& mapped)
     : m_releaser(mapped)
 {
-    setData(mapped);
 }
 
 qint64 TReleasingBuffer::readData(char* data, qint64 maxSize)

@@ -53,7 +53,8 @@ private:
     qint64 m_released = 0;
 };
 
-// A read-only buffer over a file's mapped bytes that gives back what it has read.
+// A buffer over a file's mapped bytes (set with setData, as for any buffer) that gives back
+// the pages it has read.
 class TReleasingBuffer : public QBuffer
 {
 public:

@@ -5,10 +5,9 @@
 
 #include <QColorSpace>
 #include <QIODevice>
-
-#include <cstring>
 #include <QPointF>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -32,9 +32,9 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,13 +154,12 @@ bool decodeFast(int fileType, const QByteArray& bytes, bool mapped, QString& err
 {
     if (fileType != ioJPEG && fileType != ioPNG)
         return false;
-    std::unique_ptr<QBuffer> buffer = mapped ? std::make_unique<TReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
-    QBuffer& device = *buffer;
-    if (!mapped)
-        device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
+    const std::unique_ptr<QBuffer> device
+        = mapped ? std::make_unique<TReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
+    device->setData(bytes);
+    device->open(QIODevice::ReadOnly);
     TDecoded fast;
-    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
+    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(device.get(), fast) : DecodePng(device.get(), fast);
     error = fast.error;
     // The metadata comes from the one metadata step (finish), which also checks it.
     if (outcome == TReadOutcome::Decoded)
@@ -179,14 +178,14 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, bool mapped
         image = TiffPlanarDecode(bytes, error);
     else if (format.reader == TCodecLibrary::Qt)
         secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
+    else if (format.reader == TCodecLibrary::Own)
+        image = decodeOwn(format.fileType, bytes, info, error);
     // Qt's reader shows the missing part of some formats black; such a file is not read.
     if (!image.isNull() && IsCutShort(format.fileType, bytes)) {
         image = {};
         secondReader = false;
         error = QStringLiteral("The %1 data is cut short").arg(format.extensions.first().toUpper());
     }
-    else if (format.reader == TCodecLibrary::Own)
-        image = decodeOwn(format.fileType, bytes, info, error);
     // ImageMagick also takes the variants the format's first reader does not take at all.
     if (image.isNull() && secondReader && !format.magickName.isEmpty() && format.reader != TCodecLibrary::None) {
         QString magickError;
