@@ -7,15 +7,9 @@
 # Usage: bench/load_memory.sh [path/to/codec_bench]
 set -euo pipefail
 
+. "$(dirname "$0")/peak_rss.sh"
 bench=${1:-build/bench/codec_bench}
-if [ ! -x "$bench" ]; then
-  echo "no benchmark executable at $bench (build the codec_bench target first)" >&2
-  exit 2
-fi
-if [ ! -x /usr/bin/time ]; then
-  echo "GNU time (/usr/bin/time, Debian package 'time') is needed" >&2
-  exit 2
-fi
+require_executable "$bench" codec_bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,8 +19,7 @@ trap 'rm -rf "$work"' EXIT
 : > "$work/empty.jpg"
 
 peak() {
-  /usr/bin/time -v -o "$work/report" "$bench" --peak-load "$1" > /dev/null 2>&1 || [ "$1" = "$work/empty.jpg" ]
-  awk -F': ' '/Maximum resident set size/ {print $2}' "$work/report"
+  peak_rss_kb "$bench" --peak-load "$1" || [ "$1" = "$work/empty.jpg" ]
 }
 base_kb=$(peak "$work/empty.jpg")
 status=0

@@ -6,23 +6,14 @@
 # Usage: bench/peak_memory.sh [path/to/quorrel_bench]
 set -euo pipefail
 
+. "$(dirname "$0")/peak_rss.sh"
 bench=${1:-build/bench/quorrel_bench}
-if [ ! -x "$bench" ]; then
-  echo "no benchmark executable at $bench (build the quorrel_bench target first)" >&2
-  exit 2
-fi
-if [ ! -x /usr/bin/time ]; then
-  echo "GNU time (/usr/bin/time, Debian package 'time') is needed" >&2
-  exit 2
-fi
+require_executable "$bench" quorrel_bench
 
 picture_kb=$((6000 * 4000 * 3 / 1024))
 budget_kb=$((4 * picture_kb + 150 * 1024))
 
-report=$(mktemp)
-trap 'rm -f "$report"' EXIT
-/usr/bin/time -v -o "$report" "$bench" --click-once
-peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$report")
+peak_kb=$(peak_rss_kb "$bench" --click-once)
 
 echo "peak resident memory: $((peak_kb / 1024)) MB (budget $((budget_kb / 1024)) MB, picture $((picture_kb / 1024)) MB)"
 if [ "$peak_kb" -gt "$budget_kb" ]; then

@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "Menus.h"
 #include "System.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include <QAction>
@@ -264,10 +265,7 @@ private Q_SLOTS:
     void failedStartUpLoadIsToldOverTheShownWindow()
     {
         const QString broken = m_dir.filePath(QStringLiteral("Pics/Broken.png"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n\x1a\n not a picture after all");
-        file.close();
+        QVERIFY(TestFiles::writeBytes(broken, "\x89PNG\r\n\x1a\n not a picture after all"));
         FormPtr form = startForm(broken);
         form->show();
         QString told;

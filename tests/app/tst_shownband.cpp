@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "Menus.h"
 #include "System.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <cstdint>
 
 using Platform::TRect;
+using TestPictures::largestChannelDifference;
 
 namespace {
 
@@ -67,24 +69,6 @@ QImage picture(Content content, int width, int height)
         }
     }
     return image;
-}
-
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 256;
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            largest = std::max({ largest, std::abs(qRed(p[col]) - qRed(q[col])),
-                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col])) });
-        }
-    }
-    return largest;
 }
 
 // The full-size result of the band [top, bottom) at scale, made apart from the window.

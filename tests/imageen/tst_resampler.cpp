@@ -8,6 +8,7 @@
 #include "TestPictures.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -98,11 +99,13 @@ int maxDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
-// On mismatch the actual image is kept for a look, and its path named in the failure.
+// On mismatch the actual image is kept for a look, in a folder of the run's own that stays
+// after it, and its path named in the failure.
 QString keep(const QImage& image, const char* name)
 {
-    const QString path
-        = QDir::temp().filePath(QStringLiteral("tst_resampler-%1.png").arg(QLatin1String(name)));
+    static QTemporaryDir kept(QDir::temp().filePath(QStringLiteral("tst_resampler-XXXXXX")));
+    kept.setAutoRemove(false);
+    const QString path = kept.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
     image.save(path);
     return path;
 }

@@ -11,11 +11,11 @@
 #include "Exceptions.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
+#include "TraceLines.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -25,13 +25,6 @@ using TestFiles::writeBytes;
 
 namespace {
 
-QStringList g_log;
-
-void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (QByteArray(context.category) == "korvex")
-        g_log << text;
-}
 
 // Every format with both a reader and a writer, by its usual extension.
 const QStringList& readableWritable()
@@ -221,8 +214,8 @@ class TestBadInput : public QObject
         Korvex::Load(view, file);
         QCOMPARE(view.IEBitmap().Image().size(), QSize(1, 1));
         QCOMPARE(view.HelpKeyword(), file);
-        QCOMPARE(g_log.size(), 3);
-        for (const QString& line : std::as_const(g_log))
+        QCOMPARE(TraceLines::lines().size(), 3);
+        for (const QString& line : std::as_const(TraceLines::lines()))
             QVERIFY2(line.startsWith(QStringLiteral("Exception "))
                     && line.endsWith(QStringLiteral(" when loading \"%1\"").arg(file))
                     && line.contains(reason),
@@ -232,8 +225,7 @@ class TestBadInput : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("korvex.debug=true"));
-        qInstallMessageHandler(collect);
+        TraceLines::collect();
         for (const QString& extension : readableWritable()) {
             const QString file = path(QStringLiteral("real.") + extension);
             const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
@@ -242,7 +234,7 @@ private Q_SLOTS:
             QVERIFY2(!m_real.value(extension).isEmpty(), qPrintable(extension));
         }
     }
-    void init() { g_log.clear(); }
+    void init() { TraceLines::lines().clear(); }
 
     // Cut to its first bytes, no format is readable; through the view's loader that is the
     // cleared view and one report per attempt.
@@ -412,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), QSize(40, 20));
         QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::red));
         QCOMPARE(view.HelpKeyword(), file);
-        QVERIFY(g_log.isEmpty());
+        QVERIFY(TraceLines::lines().isEmpty());
     }
 
     // Inputs the fuzzer once crashed on, kept as it ran them: the first byte picks the format

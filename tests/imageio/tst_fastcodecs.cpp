@@ -10,6 +10,7 @@
 #include "ImageEnIO.h"
 #include "PictureFixtures.h"
 #include "TestFiles.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using TestFiles::readBytes;
+using TestPictures::largestChannelDifference;
 
 namespace {
 
@@ -68,22 +70,6 @@ QImage noisy(int width, int height, bool alpha)
     return image;
 }
 
-// The largest difference of any channel, alpha included.
-int maxDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(row))[i];
-            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(row))[i];
-            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    return worst;
-}
-
 } // namespace
 
 class TestFastCodecs : public QObject
@@ -117,11 +103,11 @@ private Q_SLOTS:
         QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
         QCOMPARE(ours.fileType, int(Platform::ioPNG));
         QCOMPARE(ours.image.hasAlphaChannel(), picture.hasAlphaChannel());
-        QCOMPARE(maxDifference(ours.image, picture), 0);
+        QCOMPARE(largestChannelDifference(ours.image, picture), 0);
         // Qt's reader inflates the joined stream on its own: the pieces must be one stream.
         const QImage qt = decodeWithQt(bytes, "png");
         QVERIFY(!qt.isNull());
-        QCOMPARE(maxDifference(qt, picture), 0);
+        QCOMPARE(largestChannelDifference(qt, picture), 0);
     }
 
     void pngTransparency_data()
@@ -202,7 +188,7 @@ private Q_SLOTS:
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
         QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
         QCOMPARE(decoded.image.size(), expected.size());
-        QCOMPARE(maxDifference(decoded.image, expected), 0);
+        QCOMPARE(largestChannelDifference(decoded.image, expected), 0);
     }
 
     void pngDeclaredColoursAsQtReadsThem_data()
@@ -226,7 +212,7 @@ private Q_SLOTS:
         QVERIFY2(!ours.image.isNull(), qPrintable(ours.error));
         const QImage qt = decodeWithQt(file, "png");
         QCOMPARE(ours.image.colorSpace(), qt.colorSpace());
-        QCOMPARE(maxDifference(ours.image, qt), 0);
+        QCOMPARE(largestChannelDifference(ours.image, qt), 0);
     }
 
     void jpegMatchesQtsDecoder_data()
@@ -257,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(decoded.image.format() == QImage::Format_RGB888, ours);
         const QImage qt = decodeWithQt(file, "jpeg");
         QCOMPARE(decoded.image.size(), qt.size());
-        QCOMPARE(maxDifference(decoded.image, qt), 0);
+        QCOMPARE(largestChannelDifference(decoded.image, qt), 0);
     }
 
     void jpegMetadataIsKept()
@@ -377,7 +363,7 @@ private Q_SLOTS:
         // A reduction of the picture, not some other picture.
         const QImage full = decodeWithQt(device.data(), "jpeg");
         const QImage reduced = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const int worst = maxDifference(preview.image, reduced);
+        const int worst = largestChannelDifference(preview.image, reduced);
         QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
     }
 
@@ -418,7 +404,7 @@ private Q_SLOTS:
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
         QCOMPARE(decoded.fileType, int(Platform::ioWebP));
         QCOMPARE(decoded.image.hasAlphaChannel(), alpha);
-        const int worst = maxDifference(decoded.image, picture);
+        const int worst = largestChannelDifference(decoded.image, picture);
         if (lossless)
             QCOMPARE(worst, 0);
         else

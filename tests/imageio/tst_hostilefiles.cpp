@@ -10,12 +10,12 @@
 #include "CodecWrite.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
+#include "TraceLines.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,13 +30,6 @@ using TestPictures::noisePicture;
 
 namespace {
 
-QStringList g_log;
-
-void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (QByteArray(context.category) == "korvex")
-        g_log << text;
-}
 
 // An endless sequential device, as /dev/zero behind a pipe.
 class TEndless : public QIODevice
@@ -87,13 +80,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        qInstallMessageHandler(collect);
+        TraceLines::collect();
         QImage red(16, 16, QImage::Format_RGB32);
         red.fill(kOutside);
         QVERIFY(red.save(path(QStringLiteral("red.png"))));
         QVERIFY(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.png"))).constData(), 0600) == 0);
     }
-    void init() { g_log.clear(); }
+    void init() { TraceLines::lines().clear(); }
 
     // None of these may be read: a FIFO would block for ever, a device never ends.
     void nonRegularFilesAreRefused_data()
@@ -134,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(view.HelpKeyword(), file);
         QVERIFY2(Korvex::LastLoadError().contains(file) && Korvex::LastLoadError().contains(reason),
             qPrintable(Korvex::LastLoadError()));
-        QCOMPARE(g_log.size(), attempts);
+        QCOMPARE(TraceLines::lines().size(), attempts);
     }
 
     void endlessStreamsStopAtTheLimit()
@@ -324,7 +317,6 @@ int main(int argc, char** argv)
         Platform::EncodePicture(picture, args[2], Platform::ioPNG);
         return 0;
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("korvex.debug=true"));
     TestHostileFiles test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QPoint>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace TestPictures {
@@ -62,6 +64,23 @@ QImage orientedAsDefined(const QImage& stored, int orientation)
         for (int x = 0; x < out.width(); ++x)
             out.setPixel(x, y, stored.pixel(from[orientation](x, y)));
     return out;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int i = 0; i < x.width(); ++i)
+            largest = std::max({ largest, std::abs(qRed(p[i]) - qRed(q[i])), std::abs(qGreen(p[i]) - qGreen(q[i])),
+                std::abs(qBlue(p[i]) - qBlue(q[i])), std::abs(qAlpha(p[i]) - qAlpha(q[i])) });
+    }
+    return largest;
 }
 
 } // namespace TestPictures

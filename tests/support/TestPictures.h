@@ -22,4 +22,8 @@ QByteArray pngBytes(const QImage& image);
 // (1 to 8), straight from the TIFF definition of where the stored 0th row and 0th column go.
 QImage orientedAsDefined(const QImage& stored, int orientation);
 
+// The largest difference of any channel, alpha included, between two pictures compared as
+// 32-bit ARGB; 256 when their sizes differ.
+int largestChannelDifference(const QImage& a, const QImage& b);
+
 } // namespace TestPictures
