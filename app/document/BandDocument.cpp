@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "BandDocument.h"
 
-
 #include <QFileInfo>
 #include <QThread>
 
