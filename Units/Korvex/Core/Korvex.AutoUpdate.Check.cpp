@@ -101,7 +101,10 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     if (!answer.OK) {
         LOG(QStringLiteral("Exception ") + answer.ErrorClass + QStringLiteral(": ") + answer.ErrorMessage
             + QStringLiteral(" when downloading ") + Updater::Quoted(address));
-        return warn(QStringLiteral("The update server could not be reached: ") + answer.ErrorMessage);
+        const QString why = answer.ErrorMessage.endsWith(QLatin1Char('.'))
+            ? answer.ErrorMessage
+            : answer.ErrorMessage + QLatin1Char('.');
+        return warn(QStringLiteral("The update server could not be reached: ") + why);
     }
     if (answer.Body.isEmpty())
         return warn(kUnreadable);
