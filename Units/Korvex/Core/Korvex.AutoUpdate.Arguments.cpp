@@ -5,6 +5,12 @@
 
 namespace Korvex::Updater {
 
+QString SwitchArg(const QString& name, const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("--") + name
+                           : QStringLiteral("--") + name + QLatin1Char('=') + value;
+}
+
 bool IsSwitch(const QString& arg, const QString& name, QString* value)
 {
     const qsizetype dashes = arg.startsWith(QLatin1String("--")) ? 2

@@ -22,6 +22,9 @@ inline const QString kNotInstalledSwitch = QStringLiteral("UPDATEFAILED");
 inline const QString kRuntimeDirSwitch = QStringLiteral("RUNTIMEDIR");
 inline const QString kLoggingSwitch = QStringLiteral("LOGGING");
 
+// "--name=value", or "--name" when value is empty: one argument.
+QString SwitchArg(const QString& name, const QString& value = QString());
+
 // Whether arg is the switch name ("-" or "--", any letter case), bare or with a value after
 // "=" or ":"; value (when given) receives the value as it stands.
 bool IsSwitch(const QString& arg, const QString& name, QString* value = nullptr);

@@ -153,8 +153,7 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
     }
     // The installed program's path is the switch's value as it stands, in the same argument:
     // quoting it for a command line would hand the quotes on as part of the path.
-    const QStringList args = parameters()
-        << QStringLiteral("--") + Updater::kAutoUpdateSwitch + QLatin1Char('=') + ExeFile;
+    const QStringList args = parameters() << Updater::SwitchArg(Updater::kAutoUpdateSwitch, ExeFile);
     QDir::setCurrent(QFileInfo(ExeFile).absolutePath());
     LOG(QStringLiteral("Executing ") + Updater::Quoted(D) + QLatin1Char(' ') + JoinParams(args));
     // The installer waits until this process has ended before it touches a file.

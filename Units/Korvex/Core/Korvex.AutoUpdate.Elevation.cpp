@@ -31,11 +31,6 @@ QString decoded(const QString& value)
     return QUrl::fromPercentEncoding(value.toLatin1());
 }
 
-QString switchArg(const QString& name, const QString& value)
-{
-    return QStringLiteral("--") + name + QLatin1Char('=') + value;
-}
-
 } // namespace
 
 TElevation RestartElevated(const QString& source, const QStringList& params)
@@ -47,9 +42,9 @@ TElevation RestartElevated(const QString& source, const QStringList& params)
     QProcess process;
     process.setProgram(program);
     process.setArguments(QStringList { source } + params
-        + QStringList { QStringLiteral("--") + kElevatedSwitch,
-            switchArg(kRuntimeDirSwitch, encoded(Platform::RuntimeDir())),
-            switchArg(kLoggingSwitch, Logging == 1 ? QStringLiteral("1") : QStringLiteral("0")) });
+        + QStringList { SwitchArg(kElevatedSwitch),
+            SwitchArg(kRuntimeDirSwitch, encoded(Platform::RuntimeDir())),
+            SwitchArg(kLoggingSwitch, Logging == 1 ? QStringLiteral("1") : QStringLiteral("0")) });
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();

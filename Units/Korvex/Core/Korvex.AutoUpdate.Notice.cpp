@@ -28,8 +28,7 @@ namespace Updater {
 
 QString NotInstalledArg(TNotInstalled why)
 {
-    return QStringLiteral("--") + kNotInstalledSwitch + QLatin1Char('=')
-        + QLatin1String(kReasons[std::size_t(why)]);
+    return SwitchArg(kNotInstalledSwitch, QLatin1String(kReasons[std::size_t(why)]));
 }
 
 void TakeNotInstalledNotice(const QStringList& args)
