@@ -416,8 +416,7 @@ void TMainForm::FormActivate()
     // Runs once per run.
     OnActivate = nullptr;
     // After the activation has been handled: the check waits for the server in an event loop.
-    if (AutoUpdate())
-        QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });
+    QTimer::singleShot(0, this, [this] { UpdateAtFirstActivation(); });
 }
 
 void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)

@@ -4,6 +4,7 @@
 
 #include "Common.h"
 #include "Korvex.About.h"
+#include "Korvex.AutoUpdate.Notice.h"
 #include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.Prompts.h"
@@ -41,6 +42,15 @@ void TMainForm::AutoUpdateItemClick()
 void TMainForm::UpdateCheckItemClick()
 {
     Korvex::CheckUpdate(ProgramID, true, false, UpdateWindow());
+}
+
+void TMainForm::UpdateAtFirstActivation()
+{
+    // Right after an update that failed, the same offer again would only fail again.
+    if (const QString notInstalled = Korvex::UpdateNotInstalledMessage(); !notInstalled.isEmpty())
+        Korvex::MsgDlg(notInstalled, Korvex::mtWarning, { Korvex::mbOK }, 0);
+    else if (AutoUpdate())
+        Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow());
 }
 
 Korvex::TUpdateWindow TMainForm::UpdateWindow()
