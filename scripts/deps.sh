@@ -17,7 +17,7 @@ packages=(
   openssl
   libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
-  time
+  time parallel
   fonts-dejavu-core
 )
 
