@@ -12,6 +12,7 @@
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
 #include "MainDesktop.h"
+#include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -353,6 +354,7 @@ void TMainForm::FormCreate()
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    Quorrel::LeaveUpdatesToPackageManager(*AutoUpdateItem);
     updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(
