@@ -11,6 +11,7 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainAccessible.h"
 #include "MainDesktop.h"
 #include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
@@ -123,6 +124,7 @@ TMainForm::TMainForm()
     createMenus();
     wireEvents();
     wireDocument();
+    Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
