@@ -18,6 +18,8 @@ packages=(
   libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
   time parallel
+  weston qt6-wayland
+  at-spi2-core python3-pyatspi dbus
   fonts-dejavu-core
 )
 
