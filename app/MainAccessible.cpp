@@ -8,7 +8,9 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace Quorrel {
@@ -38,6 +40,17 @@ QString rows(const Platform::TRect& band)
 QString pixels(QSize size)
 {
     return QStringLiteral("%1 by %2 pixels").arg(size.width()).arg(size.height());
+}
+
+// A menu as a screen reader announces it when it opens: by the title of the item that opens it.
+void nameMenus(const QList<QAction*>& items)
+{
+    for (QAction* item : items) {
+        if (QMenu* menu = item->menu()) {
+            menu->setAccessibleName(QString(item->text()).remove(QLatin1Char('&')));
+            nameMenus(menu->actions());
+        }
+    }
 }
 
 void describeViews(TMainForm& form)
@@ -87,6 +100,8 @@ void DescribeForScreenReaders(TMainForm& form)
     name(form.Final, QStringLiteral("Result"), QString());
     form.MasterPopupMenu->setAccessibleName(QStringLiteral("Picture menu"));
     form.FinalPopupMenu->setAccessibleName(QStringLiteral("Result menu"));
+    // Parts of the window add their menus after this: they are named once it is built.
+    QTimer::singleShot(0, &form, [&form] { nameMenus(form.menuBar()->actions()); });
 
     describeViews(form);
     BandDocument* document = form.Document;
