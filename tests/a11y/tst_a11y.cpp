@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -188,6 +189,24 @@ private Q_SLOTS:
         if (!description.isEmpty())
             QVERIFY2(object[QStringLiteral("description")].toString().contains(description, Qt::CaseInsensitive),
                 qPrintable(object[QStringLiteral("description")].toString()));
+    }
+
+    void theCaptionNamesTheRelease()
+    {
+        // "Quorrel 1.0.3" from --version is v1.03 in the caption, as the About box's history has it.
+        QProcess version;
+        version.start(QStringLiteral(QUORREL_EXE), { QStringLiteral("--version") });
+        QVERIFY(version.waitForFinished(15000));
+        const QStringList numbers
+            = QString::fromUtf8(version.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), 1).split(QLatin1Char('.'));
+        QCOMPARE(numbers.size(), 3);
+        const QString caption = QStringLiteral("Quorrel v%1.%2%3 - ").arg(numbers[0], numbers[1], numbers[2]);
+        const QJsonArray objects = tree();
+        const bool named = std::any_of(objects.begin(), objects.end(), [&](const QJsonValue& object) {
+            return object[QStringLiteral("role")].toString() == QLatin1String("frame")
+                && object[QStringLiteral("name")].toString().startsWith(caption);
+        });
+        QVERIFY2(named, qPrintable(caption));
     }
 
     void thePictureViewTellsItsSize()
