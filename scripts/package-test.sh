@@ -41,8 +41,12 @@ fi
 # uncommitted changes included.
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-package.XXXXXX")
 pids=()
+# The program first, the X server last.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
