@@ -39,17 +39,7 @@ fi
 # dpkg-buildpackage writes beside the source folder: a copy in a temporary folder keeps the
 # results (and the build) out of the repository. The copy holds what git knows of the tree,
 # uncommitted changes included.
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-package.XXXXXX")
-pids=()
-# The program first, the X server last.
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$top/scripts/xsession.sh"
 mkdir "$work/src"
 (cd "$top" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf -) |
   tar -C "$work/src" -xf -
@@ -91,12 +81,7 @@ height_after=$(identify -format '%h' "$work/out/Tower.png")
 [ "$height_after" -gt "$height_before" ] ||
   fail "the stretched sample is $height_after rows high, the sample $height_before"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 15 display <&3 || fail "Xvfb did not announce a display"
-export DISPLAY=":$display"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+start_xsession
 /usr/bin/quorrel "$sample" > "$work/window.log" 2>&1 &
 program=$!
 pids+=("$program")

@@ -10,24 +10,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORREL_BUILD_DIR:-$top/build}
 out=${1:-$top/resources/screenshot.png}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-screenshot.XXXXXX")
-pids=()
-# The program first, the X server last.
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 15 display <&3 || { echo "screenshot: Xvfb did not announce a display" >&2; exit 1; }
-export DISPLAY=":$display"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+source "$top/scripts/xsession.sh"
+start_xsession
 
 # Settings of its own: the band of rows 150 to 249 (the lantern), 150 percent, the window's size.
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"

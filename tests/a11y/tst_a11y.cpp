@@ -23,15 +23,6 @@ namespace {
 
 XSession* g_session = nullptr;
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
 
 } // namespace
 
@@ -118,8 +109,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         if (m_program)
-            stop(*m_program);
-        stop(m_bus);
+            EndProcess(*m_program);
+        EndProcess(m_bus);
     }
 
     void controlsHaveNamesAndRoles_data()

@@ -4,6 +4,8 @@
 // picture, a second start hands its picture to the running window, SIGTERM ends the program
 // with its settings written, and the size is kept while no position is stored (Wayland lets
 // no program place its window). Nothing is printed on the way.
+#include "../e2e/XSession.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -43,15 +45,6 @@ qsizetype count(const QImage& image, bool (*test)(QRgb))
     return found;
 }
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
 
 } // namespace
 
@@ -159,8 +152,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         if (m_first)
-            stop(*m_first);
-        stop(m_weston);
+            EndProcess(*m_first);
+        EndProcess(m_weston);
     }
 
     void theWindowShowsThePicture()
