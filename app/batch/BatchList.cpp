@@ -12,9 +12,13 @@ QStringList ReadPictureList(QIODevice& list, bool nul)
 {
     QStringList names;
     const char end = nul ? '\0' : '\n';
-    for (const QByteArray& name : list.readAll().split(end))
+    for (QByteArray name : list.readAll().split(end)) {
+        // A list written on Windows ends its lines with CR LF.
+        if (!nul && name.endsWith('\r'))
+            name.chop(1);
         if (!name.isEmpty())
             names.append(QFile::decodeName(name));
+    }
     return names;
 }
 

@@ -7,9 +7,9 @@
 
 namespace Quorrel {
 
-// The picture names a list holds: one a line, or each ended by a NUL character (nul), as
-// find -print0 writes them. Names are taken as they stand, blanks and all, in the system's
-// file-name encoding; empty ones (a blank line, the end of the list) are no names.
+// The picture names a list holds: one a line (LF or CR LF), or each ended by a NUL character
+// (nul), as find -print0 writes them. Names are taken as they stand, blanks and all, in the
+// system's file-name encoding; empty ones (a blank line, the end of the list) are no names.
 QStringList ReadPictureList(QIODevice& list, bool nul);
 
 // The same from a file, "-" for the standard input. False, with the reason in error, when the

@@ -132,6 +132,25 @@ bool readNumber(const QString& name, const QString& text, int low, int high, int
     return false;
 }
 
+// The list of --files-from: attached to the switch (match) or the next argument.
+bool readFilesFrom(const QStringList& arguments, qsizetype& i, const QRegularExpressionMatch& match,
+    BatchOptions& options, QString& error)
+{
+    if (match.hasCaptured(1))
+        options.filesFrom = match.captured(1);
+    else if (i + 1 < arguments.size())
+        options.filesFrom = arguments[++i];
+    else {
+        error = QStringLiteral("--files-from needs a value");
+        return false;
+    }
+    if (options.filesFrom.isEmpty()) {
+        error = QStringLiteral("--files-from wants a file, or \"-\" for the standard input");
+        return false;
+    }
+    return true;
+}
+
 // "K/N": the K-th of N shares.
 bool readShard(const QString& text, BatchOptions& options, QString& error)
 {
@@ -192,18 +211,8 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
         else if (arguments[i] == kNulSeparated)
             options.nulSeparated = true;
         else if (const QRegularExpressionMatch filesFrom = kFilesFrom.match(arguments[i]); filesFrom.hasMatch()) {
-            if (filesFrom.hasCaptured(1))
-                options.filesFrom = filesFrom.captured(1);
-            else if (i + 1 < arguments.size())
-                options.filesFrom = arguments[++i];
-            else {
-                error = QStringLiteral("--files-from needs a value");
+            if (!readFilesFrom(arguments, i, filesFrom, options, error))
                 return std::nullopt;
-            }
-            if (options.filesFrom.isEmpty()) {
-                error = QStringLiteral("--files-from wants a file, or \"-\" for the standard input");
-                return std::nullopt;
-            }
         } else if (!switchText(arguments, i, text, given, error))
             return std::nullopt;
     }

@@ -156,6 +156,9 @@ private Q_SLOTS:
             << QByteArray("\na.png\n\n  x.png") << false << QStringList { "a.png", "  x.png" };
         QTest::newRow("NUL ends keep line ends in names")
             << QByteArray("odd\nname.png\0b.png\0", 19) << true << QStringList { "odd\nname.png", "b.png" };
+        QTest::newRow("CR LF line ends") << QByteArray("a.png\r\nb.png\r\n") << false << QStringList { "a.png", "b.png" };
+        QTest::newRow("a CR stays in NUL-ended names")
+            << QByteArray("a.png\r\0", 7) << true << QStringList { "a.png\r" };
         QTest::newRow("UTF-8 names") << QByteArray("F\xc3\xa4hre.png\n") << false << QStringList { "F\u00e4hre.png" };
         QTest::newRow("empty") << QByteArray() << true << QStringList();
     }
