@@ -473,7 +473,8 @@ private Q_SLOTS:
         Run run = quorrel({ "--help" });
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(QStringLiteral("Usage: quorrel")));
-        QVERIFY(run.out.contains(QStringLiteral("--band TOP:BOTTOM")));
+        for (const char* option : { "--band TOP:BOTTOM", "--files-from FILE", "-0 ", "--report json", "--shard K/N" })
+            QVERIFY2(run.out.contains(QLatin1String(option)), option);
         run = quorrel({ "--version" });
         QCOMPARE(run.status, 0);
         QVERIFY2(
