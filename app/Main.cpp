@@ -12,7 +12,9 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainAccessible.h"
 #include "MainDesktop.h"
+#include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -138,6 +140,7 @@ TMainForm::TMainForm()
     createMenus();
     wireEvents();
     wireDocument();
+    Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
@@ -372,6 +375,7 @@ void TMainForm::FormCreate()
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    Quorrel::LeaveUpdatesToPackageManager(*AutoUpdateItem);
     updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(

@@ -8,6 +8,7 @@
 #include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.Prompts.h"
+#include "PackagedUpdates.h"
 
 #include <QAction>
 
@@ -41,6 +42,10 @@ void TMainForm::AutoUpdateItemClick()
 
 void TMainForm::UpdateCheckItemClick()
 {
+    if (Quorrel::PackageManagerUpdates()) {
+        Korvex::MsgDlg(Quorrel::PackageManagerUpdateText(), Korvex::mtInformation, { Korvex::mbOK }, 0);
+        return;
+    }
     Korvex::CheckUpdate(ProgramID, true, false, UpdateWindow());
 }
 
