@@ -33,8 +33,11 @@ bool glyphWidthsAgree(const QFont& font)
     return true;
 }
 
-// A font configuration of the suite's own in which no font has a spacing value, as fontconfig
-// leaves it for Noto Sans Mono: Qt then takes every font, fixed-width ones too, for proportional.
+// A font configuration of the suite's own, from the DejaVu fonts alone (scripts/deps.sh),
+// in which no font has a spacing value, as fontconfig leaves it for Noto Sans Mono: Qt then
+// takes every font, the fixed-width ones too, for proportional. "Consolas" is DejaVu Sans Mono
+// and "monospace" the proportional DejaVu Sans, so the flag leads to the wrong font and only
+// measuring finds the right one.
 bool hideFontSpacing(const QTemporaryDir& dir)
 {
     QFile config(dir.filePath(QStringLiteral("fonts.conf")));
@@ -43,10 +46,17 @@ bool hideFontSpacing(const QTemporaryDir& dir)
     config.write(QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
-  <include ignore_missing="yes">/etc/fonts/conf.d</include>
-  <dir>/usr/share/fonts</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
   <cachedir>%1</cachedir>
   <match target="scan"><edit name="spacing" mode="delete_all"/></match>
+  <match target="pattern">
+    <test name="family"><string>Consolas</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Sans Mono</string></edit>
+  </match>
+  <match target="pattern">
+    <test name="family"><string>monospace</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
 </fontconfig>
 )").arg(dir.filePath(QStringLiteral("cache"))).toUtf8());
     config.close();
