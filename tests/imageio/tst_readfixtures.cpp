@@ -3,7 +3,7 @@
 // tests/data/decode is read through the program's reader and compared sample by sample with
 // the PNG beside it, at the PNG's depth. A name ending in "-within1" allows one level (floats
 // and colour-space conversions); all others must match exactly. make-fixtures.py there wrote
-// both files of each pair.
+// both files of each pair, and the refused files of its "unsupported" folder.
 #include "CodecFormats.h"
 #include "PictureFiles.h"
 
@@ -128,6 +128,8 @@ private Q_SLOTS:
         QTest::newRow("dds-bc6h-signed") << dx10File(96) << "dds" << "DDS with BC6H compression is not supported";
         QTest::newRow("dds-bc7") << dx10File(98) << "dds" << "DDS with BC7 compression is not supported";
         QTest::newRow("dds-dxgi-unknown") << dx10File(2) << "dds" << "DDS with DXGI format 2 is not supported";
+        QTest::newRow("tiff-cmyk-16bit-jpeg") << readBytes(fixtureDir() + QStringLiteral("/unsupported/tiff-cmyk-16bit-jpeg.tif"))
+                                              << "tif" << "TIFF with JPEG compression at 16 bits a sample is not supported";
     }
 
     void unsupportedVariantsSaySo()

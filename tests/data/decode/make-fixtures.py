@@ -313,7 +313,20 @@ def bc_fixtures():
     png('dds-rgba8-dx10', 4, 3, pixels, 4)
 
 
+# --- Refused variants: a 16-bit CMYK TIFF claiming JPEG compression, which JPEG cannot hold.
+def unsupported():
+    os.makedirs('unsupported', exist_ok=True)
+    w, h = 4, 4
+    tiff('unsupported/tiff-cmyk-16bit-jpeg', w, h, 16, 4, 5, [bytes(w * h * 8)])
+    data = bytearray(open('unsupported/tiff-cmyk-16bit-jpeg.tif', 'rb').read())
+    # The compression entry (tag 259) says JPEG (7).
+    at = data.index(struct.pack('<HHI', 259, SHORT, 1))
+    struct.pack_into('<H', data, at + 8, 7)
+    open('unsupported/tiff-cmyk-16bit-jpeg.tif', 'wb').write(bytes(data))
+
+
 if __name__ == '__main__':
+    unsupported()
     pcx_one_bit()
     os2_bmp('bmp-os2-8bit-5-colours', 8, [(200, 30, 30), (30, 160, 60), (40, 60, 210), (250, 250, 250), (10, 10, 10)], 7, 5)
     os2_bmp('bmp-os2-4bit-3-colours', 4, [(255, 128, 0), (0, 0, 0), (90, 200, 250)], 9, 3)
