@@ -106,6 +106,8 @@ public:
     // Sets the band from a selection: widened to the full width, limited to the picture.
     // Unchanged when it holds no row or is the band already.
     TOutcome setBand(const Platform::TRect& selection);
+    // Sets the band to the rows [top, bottom), limited to the picture, as setBand does.
+    TOutcome setBandRows(int top, int bottom);
     // Drops the band and the result.
     TOutcome clearBand();
     // Clamps to kMinScale..kMaxScale and recomputes the result.

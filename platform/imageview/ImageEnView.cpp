@@ -7,6 +7,7 @@
 #include "Menus.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +39,8 @@ TImageEnView::TImageEnView(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
+    // Reached with Tab like any control, so that its keys and its menu need no mouse.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TImageEnView::~TImageEnView() = default;
@@ -154,8 +157,16 @@ void TImageEnView::SetAutoFit(bool on)
 
 void TImageEnView::SetZoom(double zoom)
 {
-    m_zoom = zoom > 0 ? zoom : 1.0;
+    setZoomValue(zoom > 0 ? zoom : 1.0);
     Update();
+}
+
+void TImageEnView::setZoomValue(double zoom)
+{
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Q_EMIT ZoomChanged(m_zoom);
 }
 
 namespace {
@@ -182,7 +193,7 @@ void TImageEnView::layoutImage()
             scale = 1.0;
         if (scale < 1.0 && !m_autoShrink)
             scale = 1.0;
-        m_zoom = scale;
+        setZoomValue(scale);
     }
     const double shownW = std::max(1.0, w * scale);
     double shownH = std::max(1.0, h * scale);
@@ -219,8 +230,10 @@ void TImageEnView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     static const QBrush board = chessboardBrush();
     painter.fillRect(rect(), board);
-    if (PictureSize().isEmpty())
+    if (PictureSize().isEmpty()) {
+        paintFocusFrame(painter);
         return;
+    }
 
     const QImage& shown = displayCopy();
     // Enlarged pictures show their pixels as crisp squares, reduced ones come pre-filtered.
@@ -238,6 +251,16 @@ void TImageEnView::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.drawRect(line);
     }
+    paintFocusFrame(painter);
+}
+
+void TImageEnView::paintFocusFrame(QPainter& painter)
+{
+    if (!hasFocus())
+        return;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void TImageEnView::resizeEvent(QResizeEvent* event)
@@ -341,6 +364,33 @@ void TImageEnView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void TImageEnView::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown && OnKeyDown(event))
+        return;
+    // The menu key and Shift+F10 open the view's menu.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if ((menuKey || shiftF10) && m_popupMenu) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TImageEnView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    QWidget::update();
+}
+
+void TImageEnView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    QWidget::update();
+}
+
 void TImageEnView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_popupMenu) {
@@ -348,7 +398,10 @@ void TImageEnView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     SetPopupComponent(m_popupMenu, this);
-    m_popupMenu->exec(event->globalPos());
+    // From the keyboard the menu opens over the view's middle.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                     : event->globalPos();
+    m_popupMenu->exec(at);
 }
 
 } // namespace Platform

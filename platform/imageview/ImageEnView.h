@@ -7,6 +7,8 @@
 #include "Types.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -77,6 +79,9 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint) { setToolTip(hint); }
 
+    // Keys the view's owner handles first (a key it takes goes no further).
+    std::function<bool(QKeyEvent*)> OnKeyDown;
+
     // The menu shown on a right click; it remembers this view as the component it was opened on.
     void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
     QMenu* PopupMenu() const { return m_popupMenu; }
@@ -90,6 +95,8 @@ public:
 Q_SIGNALS:
     // The user released the mouse after changing the selection.
     void SelectionChanged();
+    // The scale the picture is shown at has changed.
+    void ZoomChanged(double zoom);
 
 protected:
     // Called after the reader has loaded a picture; event 1 is "after load".
@@ -103,10 +110,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void layoutImage();
+    void setZoomValue(double zoom);
+    void paintFocusFrame(QPainter& painter);
     void makeDeferred() const;
     void endDeferred();
     void pictureChanged();
