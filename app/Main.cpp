@@ -123,6 +123,7 @@ TMainForm::TMainForm()
     wireEvents();
     wireDocument();
     createRowsBar();
+    createViewMenu();
     createStatusBar();
     createBandKeys();
     keyboardFixes();
@@ -310,6 +311,7 @@ void TMainForm::keyboardFixes()
     setTabOrder(FirstRow, BandRows);
     setTabOrder(BandRows, Selection);
     setTabOrder(Selection, Final);
+    Master->setFocus(Qt::OtherFocusReason);
     Master->setAccessibleDescription(QStringLiteral(
         "Up and Down move the band, Page Up and Page Down its top edge; with Shift, five rows"));
 

@@ -118,6 +118,11 @@ public:
     QAction* SaveAsItem = nullptr;
     QAction* SaveItem = nullptr;
     QAction* ExitItem = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QAction* ZoomInItem = nullptr;
+    QAction* ZoomOutItem = nullptr;
+    QAction* ZoomFitItem = nullptr;
+    QAction* Zoom100Item = nullptr;
     QMenu* Help1 = nullptr;
     QAction* AutoUpdateItem = nullptr;
     QAction* UpdateCheckItem = nullptr;
@@ -179,6 +184,10 @@ private:
     void firstRowTyped();
     void bandRowsTyped();
     void showRows();
+    // The View menu (MainView.cpp).
+    void createViewMenu();
+    // The view the View menu acts on: the focused one, else Master.
+    Korvex::TImageEnView* zoomedView() const;
     // The status bar (MainStatus.cpp).
     void createStatusBar();
     void showStatus();

@@ -61,7 +61,7 @@ QLabel* statusPart(const char* name, const QString& accessibleName, QStatusBar* 
     auto* part = new QLabel(bar);
     part->setObjectName(QLatin1String(name));
     part->setAccessibleName(accessibleName);
-    part->setContentsMargins(4, 0, 4, 0);
+    part->setContentsMargins(2, 0, 2, 0);
     bar->addPermanentWidget(part);
     return part;
 }
@@ -125,7 +125,11 @@ void TMainForm::showStatus()
         const double zoom = view->Zoom() * 100.0;
         return zoom >= 10 ? QString::number(qRound(zoom)) : QString::number(zoom, 'g', 2);
     };
-    ZoomStatus->setText(QStringLiteral("zoom %1 %, result %2 %").arg(percent(Master), percent(Final)));
+    // The Master view's zoom, and the result view's beside it while there is a result.
+    ZoomStatus->setText(Document->hasResult()
+            ? QStringLiteral("zoom %1 % / %2 %").arg(percent(Master), percent(Final))
+            : QStringLiteral("zoom %1 %").arg(percent(Master)));
+    ZoomStatus->setToolTip(QStringLiteral("The zoom of the picture on the left and of the result"));
     EditedStatus->setText(Document->isEdited() ? QStringLiteral("unsaved") : QString());
     EditedStatus->setVisible(Document->isEdited());
     showNoRowNote();

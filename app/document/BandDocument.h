@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -82,6 +83,10 @@ public:
     // full-size result is not made. Null when there is no result.
     QImage shownBand(QSize target);
     QImage shownResult(QSize target);
+    // Their pixels `source` alone (a zoomed view's visible part) reduced to exactly target, made
+    // from the master's columns under source while the full-size result is not made.
+    QImage shownBand(QSize target, QRect source);
+    QImage shownResult(QSize target, QRect source);
 
     // Where the result was last written, or the opened picture's path; empty before either.
     QString saveName() const { return m_saveName; }

@@ -5,6 +5,9 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Quorrel {
 
 namespace {
@@ -64,6 +67,63 @@ QImage BandDisplay::result(const QImage& master, BandRows rows, int scale, QSize
     if (!m_stretcher.stretch(narrowed(master, target.width()), rows.top, rows.bottom, scale, stretched))
         return {};
     return Platform::DisplayCopy(stretched.result, target);
+}
+
+QImage BandDisplay::columnsFor(const QImage& master, QSize target, QRect source, QRect& columns)
+{
+    // Reduced across to the width the whole master would have at target's scale.
+    const double across = std::min(1.0, double(target.width()) / source.width());
+    const int width = std::max(1, int(std::lround(master.width() * across)));
+    if (width >= master.width())
+        m_whole = colourOnly(master);
+    const QImage& narrow = width >= master.width() ? m_whole : narrowed(master, width);
+    const int left = std::clamp(int(std::floor(source.left() * across)), 0, narrow.width() - 1);
+    const int right = std::clamp(int(std::ceil((source.right() + 1) * across)), left + 1, narrow.width());
+    columns = QRect(left, 0, right - left, narrow.height());
+    // A view of those columns: the same rows, starting further in.
+    const int bytes = narrow.depth() / 8;
+    QImage view(narrow.constBits() + qsizetype(left) * bytes, right - left, narrow.height(), narrow.bytesPerLine(),
+        narrow.format());
+    view.setColorSpace(master.colorSpace());
+    return view;
+}
+
+QImage BandDisplay::bandPart(const QImage& master, BandRows rows, QSize target, QRect source)
+{
+    rows = ClampBand(rows.top, rows.bottom, master.height());
+    source = source.intersected(QRect(0, 0, master.width(), rows.rows()));
+    if (master.isNull() || rows.isEmpty() || target.isEmpty() || source.isEmpty())
+        return {};
+    QRect columns;
+    const QImage part = columnsFor(master, target, source, columns);
+    const QImage band = RowsView(part, rows.top + source.top(), source.height());
+    if (band.isNull())
+        return {};
+    QImage shown = Platform::DisplayCopy(band, target);
+    if (shown.constBits() == band.constBits())
+        shown = band.copy();
+    shown.setColorSpace(master.colorSpace());
+    return shown;
+}
+
+QImage BandDisplay::resultPart(const QImage& master, BandRows rows, int scale, QSize target, QRect source)
+{
+    const int height = StretchedHeight(master.height(), rows.top, rows.bottom, scale);
+    source = source.intersected(QRect(0, 0, master.width(), height));
+    if (master.isNull() || target.isEmpty() || source.isEmpty())
+        return {};
+    QRect columns;
+    const QImage part = columnsFor(master, target, source, columns);
+    BandStretcher::Preview stretched;
+    if (!m_stretcher.stretch(part, rows.top, rows.bottom, scale, stretched))
+        return {};
+    const QImage visible = RowsView(stretched.result, source.top(), source.height());
+    if (visible.isNull())
+        return {};
+    QImage shown = Platform::DisplayCopy(visible, target);
+    if (shown.constBits() == visible.constBits())
+        shown = visible.copy();
+    return shown;
 }
 
 } // namespace Quorrel
