@@ -8,6 +8,7 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
+#include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
@@ -17,6 +18,7 @@
 #include "System.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -311,7 +313,18 @@ void TMainForm::keyboardFixes()
     setTabOrder(FirstRow, BandRows);
     setTabOrder(BandRows, Selection);
     setTabOrder(Selection, Final);
-    Master->setFocus(Qt::OtherFocusReason);
+    // The controls are disabled while a picture loads or saves, which moves the focus on; it
+    // comes back once they are enabled again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old && !old->isEnabled() && isAncestorOf(old))
+            m_focusBeforeBusy = old;
+    });
+    connect(Document, &Quorrel::BandDocument::busyChanged, this, [this](bool busy) {
+        if (!busy && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled())
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        if (!busy)
+            m_focusBeforeBusy = nullptr;
+    });
     Master->setAccessibleDescription(QStringLiteral(
         "Up and Down move the band, Page Up and Page Down its top edge; with Shift, five rows"));
 
@@ -411,6 +424,13 @@ void TMainForm::FormActivate()
 {
     // Runs once per run.
     OnActivate = nullptr;
+    // Placed before the window manager gave it a frame: now the title bar is known to fit.
+    Korvex::KeepWindowOnScreen(this);
+    // The band is worked on in Master: its keys work from the start.
+    if (Master->isEnabled())
+        Master->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        m_focusBeforeBusy = Master;
     // After the activation has been handled: the check waits for the server in an event loop.
     if (AutoUpdate())
         QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });

@@ -7,6 +7,7 @@
 #include "Korvex.VCL.Form.SingleInstance.h"
 #include "Types.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -216,6 +217,7 @@ private:
     // The installer has asked about unsaved work already: closing asks no second time.
     bool m_editsAnswered = false;
     std::vector<std::function<void()>> m_waitingCommands;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 extern TMainForm* MainForm;

@@ -34,14 +34,20 @@ QImage colourOnly(const QImage& master)
 
 const QImage& BandDisplay::narrowed(const QImage& master, int width)
 {
-    for (const Narrowed& slot : m_narrowed)
-        if (slot.masterKey == master.cacheKey() && slot.image.width() == width)
+    ++m_uses;
+    for (Narrowed& slot : m_narrowed)
+        if (slot.masterKey == master.cacheKey() && slot.image.width() == width) {
+            slot.lastUse = m_uses;
             return slot.image;
-    Narrowed& slot = m_narrowed[m_nextSlot];
-    m_nextSlot = (m_nextSlot + 1) % m_narrowed.size();
+        }
+    // The copy used longest ago makes room.
+    Narrowed& slot = *std::min_element(m_narrowed.begin(), m_narrowed.end(),
+        [](const Narrowed& a, const Narrowed& b) { return a.lastUse < b.lastUse; });
+    slot.image = {};
     slot.image = Platform::DisplayCopy(colourOnly(master), QSize(width, master.height()));
     slot.image.setColorSpace(master.colorSpace());
     slot.masterKey = master.cacheKey();
+    slot.lastUse = m_uses;
     return slot.image;
 }
 
@@ -77,8 +83,11 @@ QImage BandDisplay::columnsFor(const QImage& master, QSize target, QRect source,
     if (width >= master.width())
         m_whole = colourOnly(master);
     const QImage& narrow = width >= master.width() ? m_whole : narrowed(master, width);
-    const int left = std::clamp(int(std::floor(source.left() * across)), 0, narrow.width() - 1);
-    const int right = std::clamp(int(std::ceil((source.right() + 1) * across)), left + 1, narrow.width());
+    // Exactly as many columns as target has where the copy is reduced, so that only the rows
+    // are reduced after the stretch.
+    const int wanted = across < 1.0 ? std::min(target.width(), narrow.width()) : source.width();
+    const int left = std::clamp(int(std::lround(source.left() * across)), 0, narrow.width() - wanted);
+    const int right = left + wanted;
     columns = QRect(left, 0, right - left, narrow.height());
     // A view of those columns: the same rows, starting further in.
     const int bytes = narrow.depth() / 8;

@@ -45,12 +45,15 @@ private:
     {
         qint64 masterKey = 0;
         QImage image;
+        quint64 lastUse = 0;
     };
-    // The Selection and Final views may differ in width: one copy for each.
-    std::array<Narrowed, 2> m_narrowed;
+    // The Selection and Final views may differ in width, and the Selection view's width follows
+    // the band's height: a copy for each, and one more, so that a band one row taller does not
+    // push out the result view's copy.
+    std::array<Narrowed, 3> m_narrowed;
+    quint64 m_uses = 0;
     // The master itself in the stretch's colour format, for parts shown from 100 % on.
     QImage m_whole;
-    size_t m_nextSlot = 0;
     BandStretcher m_stretcher;
 };
 

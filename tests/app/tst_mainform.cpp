@@ -597,6 +597,69 @@ private Q_SLOTS:
         QCOMPARE(commitUndone.count(), 0);
     }
 
+    // Zoomed in, a drag selects the exact rows under the pointer; the View menu's items act on
+    // the focused view, and a new picture opens fitted.
+    void zoomedDragSelectsExactRows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("100 %") << "Zoom100Item" << 1.0;
+        QTest::newRow("zoom in") << "ZoomInItem" << 1.5;
+    }
+    void zoomedDragSelectsExactRows()
+    {
+        QFETCH(QString, item);
+        QFETCH(double, zoom);
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Master->setFocus();
+        form->Zoom100Item->trigger();
+        if (item != QLatin1String("Zoom100Item"))
+            form->findChild<QAction*>(item)->trigger();
+        QCOMPARE(form->Master->Zoom(), zoom);
+        QVERIFY(form->Master->IsZoomed());
+        QVERIFY(form->ZoomStatus->text().startsWith(QStringLiteral("zoom %1 %").arg(qRound(zoom * 100))));
+        const QRectF shown = form->Master->ImageRect();
+        auto at = [&](int row) { return QPoint(int(shown.center().x()), int(shown.top() + (row + 0.5) * zoom)); };
+        QTest::mousePress(form->Master, Qt::LeftButton, {}, at(7));
+        QTest::mouseMove(form->Master, at(19));
+        QTest::mouseRelease(form->Master, Qt::LeftButton, {}, at(19));
+        QCOMPARE(form->Document->band(), (TRect { 0, 7, 64, 20 }));
+        QCOMPARE(form->FirstRow->value(), 7);
+        QCOMPARE(form->BandRows->value(), 13);
+        form->ZoomFitItem->trigger();
+        QVERIFY(!form->Master->IsZoomed());
+        form->Master->Zoom100();
+        QVERIFY(form->Document->open(m_picture).succeeded());
+        QVERIFY(!form->Master->IsZoomed());
+    }
+
+    // The result view shows a small result at 100 % at most until asked for more.
+    void finalViewDoesNotEnlargeASmallResult()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->MakePreview(TRect { 0, 10, 64, 20 });
+        QTRY_COMPARE(form->Final->Zoom(), 1.0);
+        QCOMPARE(form->Final->ImageRect().size(), QSizeF(64, 47));
+        QVERIFY(form->Master->Zoom() > 1.0);
+        form->Final->setFocus();
+        form->ZoomInItem->trigger();
+        QCOMPARE(form->Final->Zoom(), 1.5);
+    }
+
+    // A place stored for a larger screen (or at another scale factor) opens within this one.
+    void storedPlaceOffTheScreenOpensOnIt()
+    {
+        setSetting(Korvex::ScreenConfigSection(), QStringLiteral("MainFormPos"), QStringLiteral("5000,4000,3000,2000"));
+        FormPtr form = createForm();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(form->frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
+    }
+
     void upThenDownReturnsToTheBand()
     {
         FormPtr form = createForm({ m_picture });
