@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DocumentJob.h"
 #include "Guarded.h"
+#include "JobProgress.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
@@ -12,7 +13,9 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainAccessible.h"
 #include "MainDesktop.h"
+#include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -20,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -33,6 +37,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 TMainForm* MainForm = nullptr;
 
@@ -101,6 +108,17 @@ QString firstArgumentAsGiven()
     return {};
 }
 
+// A name that leads nowhere: empty, or no entry at its place (a link to nothing included).
+// A name that cannot be looked up (a link loop, a folder without search permission) does
+// exist as far as the user can tell, and its load says what is wrong.
+bool nameExists(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    struct stat info = {};
+    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 QString yearText(int year)
 {
     return year == kFirstCopyrightYear
@@ -128,6 +146,7 @@ TMainForm::TMainForm()
     createViewMenu();
     createStatusBar();
     createBandKeys();
+    Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
@@ -325,8 +344,6 @@ void TMainForm::keyboardFixes()
         if (!busy)
             m_focusBeforeBusy = nullptr;
     });
-    Master->setAccessibleDescription(QStringLiteral(
-        "Up and Down move the band, Page Up and Page Down its top edge; with Shift, five rows"));
 
     // F10 opens the first menu, as on other desktops.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -367,12 +384,14 @@ void TMainForm::FormCreate()
     Scale->setValue(Settings::Scale(Scale->value()));
 
     // The command line's picture was made absolute where it entered (the program's entry).
+    // Only a name that does not exist gives way to the stored picture: a folder, a pipe or a
+    // name that cannot be reached is opened, so that the load tells why it is no picture.
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
     QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
-    if (const QString given = firstArgumentAsGiven();
-        !QFileInfo(startFile).isFile() && given.contains(QLatin1Char('"')))
+    if (const QString given = firstArgumentAsGiven(); !nameExists(startFile) && given.contains(QLatin1Char('"')))
         startFile = given;
-    if (!QFileInfo(startFile).isFile())
+    const bool named = nameExists(startFile);
+    if (!named)
         startFile = Settings::MasterFile();
 
     StdCaption = kDesignCaption;
@@ -381,11 +400,13 @@ void TMainForm::FormCreate()
         QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
     setWindowTitle(StdCaption);
 
-    if (QFileInfo(startFile).isFile())
+    // The stored picture is opened only while it is a picture file; gone, it is dropped silently.
+    if (named || QFileInfo(startFile).isFile())
         openAtStartUp(startFile);
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    Quorrel::LeaveUpdatesToPackageManager(*AutoUpdateItem);
     updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(
@@ -400,16 +421,21 @@ void TMainForm::openAtStartUp(const QString& fileName)
     Quorrel::DocumentJob* job = Document->startOpen(fileName);
     if (!job)
         return;
+    // A slow picture shows its progress once the window is up, with Cancel.
+    Quorrel::ShowProgress(this, job);
     Platform::TRect band;
     if (const QString stored = Settings::Selection(); !stored.isEmpty())
         Korvex::TRectHelper::FromString(band, stored);
     if (band.IsEmpty())
         return;
     // The job ends with its load, so the band is restored at most once, and only on success.
+    // The result it brings back is the last session's work, not new work of this one.
     connect(job, &Quorrel::DocumentJob::finished, this,
         Quorrel::Guarded([this, band](const Quorrel::TOutcome& outcome) {
-            if (outcome.succeeded())
-                MakePreview(band);
+            if (!outcome.succeeded())
+                return;
+            MakePreview(band);
+            Document->markResultUnedited();
         }));
 }
 
@@ -432,8 +458,7 @@ void TMainForm::FormActivate()
     else
         m_focusBeforeBusy = Master;
     // After the activation has been handled: the check waits for the server in an event loop.
-    if (AutoUpdate())
-        QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });
+    QTimer::singleShot(0, this, [this] { UpdateAtFirstActivation(); });
 }
 
 void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)

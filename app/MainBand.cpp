@@ -147,7 +147,6 @@ void TMainForm::createBandKeys()
         }
         key.button->setToolTip(QStringLiteral("%1 (%2; with Shift, five rows)")
                                    .arg(QLatin1String(key.what), QLatin1String(key.keyName)));
-        key.button->setAccessibleDescription(key.button->toolTip());
     }
 }
 

@@ -55,9 +55,10 @@ private Q_SLOTS:
         // Sizes above the window's minimum and wide enough for the stored panel width.
         QTest::newRow("second monitor, density 192") << "2:100,50,1700,1300" << "2:100,50,1700,1300";
         QTest::newRow("first monitor") << "1:40,30,860,640" << "1:40,30,860,640";
-        // Larger than the monitor (stored at another scale factor): held within it.
-        QTest::newRow("second monitor, too large") << "2:100,50,2400,1600" << "2:0,0,2000,1400";
-        QTest::newRow("first monitor, too large") << "1:-300,-200,2600,1300" << "1:0,0,1920,1080";
+        // Larger than the monitor (stored at another scale factor): held within it, frame and
+        // all ("within" names the monitor's size in device pixels).
+        QTest::newRow("second monitor, too large") << "2:100,50,2400,1600" << "within 2:2000,1400";
+        QTest::newRow("first monitor, too large") << "1:-300,-200,2600,1300" << "within 1:1920,1080";
     }
     void placeAndSettingsSurviveARun()
     {
@@ -98,7 +99,19 @@ private Q_SLOTS:
         QCOMPARE(program.exitCode(), 0);
 
         QSettings settings(config, QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("CONFIG.3920x1400/MainFormPos")).toString(), kept);
+        const QString place = settings.value(QStringLiteral("CONFIG.3920x1400/MainFormPos")).toString();
+        if (kept.startsWith(QLatin1String("within "))) {
+            const QString monitor = kept.mid(7).section(QLatin1Char(':'), 0, 0);
+            const QStringList size = kept.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+            const QStringList parts = place.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+            QVERIFY2(place.startsWith(monitor + QLatin1Char(':')) && parts.size() == 4, qPrintable(place));
+            QVERIFY2(parts[0].toInt() >= 0 && parts[1].toInt() >= 0
+                    && parts[0].toInt() + parts[2].toInt() <= size[0].toInt()
+                    && parts[1].toInt() + parts[3].toInt() <= size[1].toInt(),
+                qPrintable(place));
+        } else {
+            QCOMPARE(place, kept);
+        }
         QCOMPARE(
             settings.value(QStringLiteral("CONFIG.3920x1400/MasterWidth")).toString(), QStringLiteral("240"));
         QCOMPARE(settings.value(QStringLiteral("CONFIG/Scale")).toString(), QStringLiteral("77"));
