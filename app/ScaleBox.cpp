@@ -52,24 +52,24 @@ void TScaleBox::applyValue(int value)
     selectAll();
 }
 
+void TScaleBox::takeBack(std::vector<int>& from, std::vector<int>& to)
+{
+    if (from.empty())
+        return;
+    to.push_back(value());
+    const int value = from.back();
+    from.pop_back();
+    applyValue(value);
+}
+
 void TScaleBox::undoTyping()
 {
-    if (m_undo.empty())
-        return;
-    m_redo.push_back(value());
-    const int before = m_undo.back();
-    m_undo.pop_back();
-    applyValue(before);
+    takeBack(m_undo, m_redo);
 }
 
 void TScaleBox::redoTyping()
 {
-    if (m_redo.empty())
-        return;
-    m_undo.push_back(value());
-    const int again = m_redo.back();
-    m_redo.pop_back();
-    applyValue(again);
+    takeBack(m_redo, m_undo);
 }
 
 bool TScaleBox::eventFilter(QObject* watched, QEvent* event)

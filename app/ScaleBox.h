@@ -33,6 +33,8 @@ protected:
 private:
     void valueTyped(int value);
     void applyValue(int value);
+    // Shows the last value of `from`, keeping the one shown in `to`.
+    void takeBack(std::vector<int>& from, std::vector<int>& to);
 
     // The values before each change made in the box, and those taken back.
     std::vector<int> m_undo;

@@ -163,6 +163,20 @@ FormPtr openWindow(int kind)
 
 enum Pace { BackToBack, AfterMade, WhileMaking };
 
+// Clicks Taller or Shorter; the seconds until both views have painted their new pixels (they
+// paint when the window's update request is handled).
+double clickUntilPainted(TMainForm& form, bool taller, const PaintCounter& selectionPaints, const PaintCounter& finalPaints)
+{
+    const int selectionBefore = selectionPaints.painted;
+    const int finalBefore = finalPaints.painted;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(taller ? form.Taller : form.Shorter, Qt::LeftButton);
+    while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 // Runs the event loop for ms milliseconds.
 void runEvents(int ms)
 {
@@ -196,15 +210,7 @@ void BM_WindowClick(benchmark::State& state)
             runEvents(Quorrel::BandDocument::kMakeDelayMs + 5);
         }
         state.ResumeTiming();
-        const int selectionBefore = selectionPaints.painted;
-        const int finalBefore = finalPaints.painted;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(taller ? form->Taller : form->Shorter, Qt::LeftButton);
-        // The views paint when the window's update request is handled.
-        while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
         taller = !taller;
     }
     static const char* const paces[] = { "back to back", "after the result is made", "while it is made" };
@@ -241,14 +247,7 @@ void BM_WindowClickZoomed(benchmark::State& state)
     form->Final->installEventFilter(&finalPaints);
     bool taller = true;
     for (auto _ : state) {
-        const int selectionBefore = selectionPaints.painted;
-        const int finalBefore = finalPaints.painted;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(taller ? form->Taller : form->Shorter, Qt::LeftButton);
-        while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
         taller = !taller;
     }
     state.SetLabel(std::string(BenchPictures::Label(kind)) + ", "

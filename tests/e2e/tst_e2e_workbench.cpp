@@ -67,12 +67,8 @@ class TestWorkbenchEndToEnd : public QObject
         program.start(QStringLiteral(QUORREL_EXE), args);
         if (!program.waitForStarted(5000))
             return {};
-        const QString window = g_session
-                                   ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                       QString::number(program.processId()) })
-                                   .section(QLatin1Char('\n'), 0, 0);
-        if (window.isEmpty() || !QTest::qWaitFor([&] { return g_session->windowGeometry(window).width() > 0; }, 5000))
+        const QString window = g_session->placedWindowOf(program);
+        if (window.isEmpty())
             return {};
         g_session->xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
         if (!QTest::qWaitFor([&] { return g_session->xdotool({ QStringLiteral("getactivewindow") }) == window; }, 5000))
@@ -215,17 +211,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    XSession session;
-    if (!session.start(kScreen)) {
-        qCritical("%s", qPrintable(session.Error()));
-        return 1;
-    }
-    g_session = &session;
-    qputenv("DISPLAY", session.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestWorkbenchEndToEnd suite;
-    return QTest::qExec(&suite, argc, argv);
+    return runSuiteInXSession<TestWorkbenchEndToEnd, QApplication>(argc, argv, g_session, kScreen);
 }
 
 #include "tst_e2e_workbench.moc"
