@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The tool bar with the band's exact rows: its first row and its height, in two number boxes
 // that follow the band (dragged, moved by the buttons or typed) and change it when typed into.
-// A typed band is held within the picture, and the status bar says why when it had to be.
+// A typed band is held within the picture, and a tool tip at the box and the status bar say why
+// when it had to be.
 #include "Main.h"
 
 #include "BandRowsInput.h"
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <limits>
 
@@ -81,10 +83,13 @@ namespace {
 
 // Makes typed the band, tells why it differs from what was typed, and keeps it for the next
 // start as a dragged band is kept.
-void takeTyped(TMainForm& form, const Quorrel::TypedBand& typed)
+void takeTyped(TMainForm& form, QSpinBox* box, const Quorrel::TypedBand& typed)
 {
-    if (!typed.reason.isEmpty())
+    // Beside the box, where the eyes are, and in the status bar until the next message.
+    if (!typed.reason.isEmpty()) {
         form.statusBar()->showMessage(typed.reason, kReasonShownMs);
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), typed.reason, box, {}, kReasonShownMs);
+    }
     if (!typed.rows.isEmpty()
         && form.Document->setBandRows(typed.rows.top, typed.rows.bottom).succeeded())
         Settings::SetSelection(Korvex::TRectHelper::ToString(form.Document->band()));
@@ -94,7 +99,7 @@ void takeTyped(TMainForm& form, const Quorrel::TypedBand& typed)
 
 void TMainForm::firstRowTyped()
 {
-    takeTyped(*this,
+    takeTyped(*this, FirstRow,
         Quorrel::BandFromFirstRow(FirstRow->value(), BandRows->value(), Document->master().height()));
     // The boxes show the band in use, also when the typed one was held or refused.
     showRows();
@@ -102,7 +107,7 @@ void TMainForm::firstRowTyped()
 
 void TMainForm::bandRowsTyped()
 {
-    takeTyped(*this,
+    takeTyped(*this, BandRows,
         Quorrel::BandFromHeight(FirstRow->value(), BandRows->value(), Document->master().height()));
     showRows();
 }

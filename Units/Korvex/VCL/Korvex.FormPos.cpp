@@ -116,8 +116,9 @@ constexpr int kOverhangShare = 16;
 // Moves and shrinks a window so that its frame lies within a screen's available area, its
 // title bar on it: a place stored on another desktop or at another scale factor, or a design
 // size larger than the screen, never leaves it out of reach. Its minimum size gives way to
-// the screen's where that is smaller.
-void keepOnScreen(QWidget* form, QPoint corner, QSize size)
+// the screen's where that is smaller. Without `place` the window is moved only when it has to
+// be, so that one the window manager places stays where it puts it.
+void keepOnScreen(QWidget* form, QPoint corner, QSize size, bool place)
 {
     const QScreen* screen = screenFor(QRect(corner, size));
     if (!screen)
@@ -137,7 +138,7 @@ void keepOnScreen(QWidget* form, QPoint corner, QSize size)
     corner.setX(std::max(area.left() - overX, std::min(corner.x(), area.left() + area.width() - width + overX)));
     corner.setY(std::max(area.top(), std::min(corner.y(), area.top() + area.height() - height + overY)));
     // Where the compositor places windows, only the size is held.
-    if (windowsArePlaced())
+    if (windowsArePlaced() && (place || corner != form->pos()))
         form->move(corner);
     form->resize(size);
 }
@@ -252,7 +253,7 @@ void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name)
 void KeepWindowOnScreen(QWidget* form)
 {
     if (form && form->isWindow() && form->windowState() == Qt::WindowNoState)
-        keepOnScreen(form, form->pos(), form->size());
+        keepOnScreen(form, form->pos(), form->size(), false);
 }
 
 void LoadWindowPos(QWidget* form, const QString& stored)
@@ -265,7 +266,11 @@ void LoadWindowPos(QWidget* form, const QString& stored)
     form->setWindowState(Qt::WindowNoState);
     if (text.isEmpty()) {
         // The design place, in logical pixels: already scaled to the monitor's density.
-        keepOnScreen(form, form->pos(), form->size());
+        // A hidden window is placed by the window manager when shown: only its size is held.
+        if (form->isVisible())
+            keepOnScreen(form, form->pos(), form->size(), false);
+        else if (const QScreen* screen = screenFor(form->geometry()))
+            form->resize(form->size().boundedTo(screen->availableGeometry().size()).expandedTo(form->minimumSize()));
         return;
     }
 
@@ -307,7 +312,7 @@ void LoadWindowPos(QWidget* form, const QString& stored)
         size = form->size();
     size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
 
-    keepOnScreen(form, logicalCorner, size);
+    keepOnScreen(form, logicalCorner, size, true);
     if (state == QLatin1String("MAX,"))
         form->setWindowState(Qt::WindowMaximized);
     else if (state == QLatin1String("MIN,") && !isMainWindow(form))
