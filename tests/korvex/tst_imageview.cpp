@@ -377,6 +377,37 @@ private Q_SLOTS:
         QVERIFY(QRect(0, 0, 4000, 3000).contains(asked.last().second));
     }
 
+    // A middle-button drag, or a left drag with Space held, scrolls a zoomed picture and
+    // selects nothing.
+    void dragsPanAZoomedPicture_data()
+    {
+        QTest::addColumn<bool>("space");
+        QTest::newRow("middle button") << false;
+        QTest::newRow("space and left button") << true;
+    }
+    void dragsPanAZoomedPicture()
+    {
+        QFETCH(bool, space);
+        Korvex::TImageEnView view;
+        view.SetMouseSelects(true);
+        view.resize(400, 300);
+        view.Assign(picture(4000, 3000));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.Zoom100();
+        const QPointF origin = view.Origin();
+        const Qt::MouseButton button = space ? Qt::LeftButton : Qt::MiddleButton;
+        if (space)
+            QTest::keyPress(&view, Qt::Key_Space);
+        QTest::mousePress(&view, button, {}, QPoint(200, 150));
+        QTest::mouseMove(&view, QPoint(150, 100));
+        QTest::mouseRelease(&view, button, {}, QPoint(150, 100));
+        if (space)
+            QTest::keyRelease(&view, Qt::Key_Space);
+        QCOMPARE(view.Origin(), origin + QPointF(50, 50));
+        QVERIFY(!view.HasSelection());
+    }
+
     void resizingKeepsTheWholePictureVisible()
     {
         Korvex::TImageEnView view;
