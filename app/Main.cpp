@@ -48,7 +48,7 @@ namespace {
 // The product's identity towards the download server; the same in every build.
 const QUuid kProgramID(QStringLiteral("{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}"));
 
-const QString kDesignCaption = QStringLiteral("Quorrel vX.YY - band stretcher - (c) YYYY Korvex");
+const QString kDesignCaption = QStringLiteral("Quorrel vX.YY band stretcher \u00a9 YYYY Korvex");
 
 constexpr int kDesignClientWidth = 727;
 constexpr int kDesignClientHeight = 617;

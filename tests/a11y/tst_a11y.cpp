@@ -191,7 +191,7 @@ private Q_SLOTS:
         const QStringList numbers
             = QString::fromUtf8(version.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), 1).split(QLatin1Char('.'));
         QCOMPARE(numbers.size(), 3);
-        const QString caption = QStringLiteral("Quorrel v%1.%2%3 - ").arg(numbers[0], numbers[1], numbers[2]);
+        const QString caption = QStringLiteral("Quorrel v%1.%2%3 ").arg(numbers[0], numbers[1], numbers[2]);
         const QJsonArray objects = tree();
         const bool named = std::any_of(objects.begin(), objects.end(), [&](const QJsonValue& object) {
             return object[QStringLiteral("role")].toString() == QLatin1String("frame")

@@ -43,4 +43,14 @@ void LoadWindowPos(QWidget* form, const QString& stored);
 // one, lies within a screen's available area with its title bar on it.
 void KeepWindowOnScreen(QWidget* form);
 
+// The same two with the window first.
+inline void SaveWindowPos(const QWidget* form, TRegistryIniFile* ini, const QString& name = QString())
+{
+    SaveWindowPos(ini, form, name);
+}
+inline void LoadWindowPos(QWidget* form, TRegistryIniFile* ini, const QString& name = QString())
+{
+    LoadWindowPos(ini, form, name);
+}
+
 } // namespace Korvex
