@@ -17,8 +17,11 @@ namespace Platform {
 
 namespace {
 
-// Ancillary chunks (text, profiles) are small; anything larger is damage or an attack.
+// Ancillary chunks (text, profiles) are small; anything larger is damage or an attack. The
+// text of all of them together is held to the same size: a few bytes of compressed text
+// inflate to a megabyte, and a file may hold thousands of such chunks.
 constexpr png_alloc_size_t kMaxChunk = png_alloc_size_t(64) * 1024 * 1024;
+constexpr png_alloc_size_t kMaxText = kMaxChunk;
 constexpr png_uint_32 kMaxSide = 0x7fffffff;
 
 // libpng's state and the picture live on the heap, so that libpng's long jump on an error
@@ -32,6 +35,8 @@ struct Session
     QImage image;
     std::vector<png_bytep> rows;
     bool rowsRead = false; // every row is in the image
+    int textsCounted = 0; // of the text chunks libpng has kept
+    png_alloc_size_t textBytes = 0; // their keys and text, inflated
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -44,11 +49,37 @@ struct Session
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp /*png*/, png_const_charp /*message*/) { }
+// libpng reports an ancillary chunk longer than png_set_chunk_malloc_max allows as a benign
+// error, a warning on reading (prefixed with the chunk's name), and then allocates and clears
+// all of it: here it ends the read. Picture data is streamed, never held whole, so an IDAT
+// chunk over libpng's own estimate stays a warning.
+void onWarning(png_structp png, png_const_charp message)
+{
+    if (std::strstr(message, "chunk data is too large") && std::strncmp(message, "IDAT", 4) != 0)
+        png_error(png, "a chunk is larger than any picture's metadata");
+}
+
+// Counts the text libpng has kept since the last read, and ends the read once all of it
+// together passes kMaxText.
+void countText(Session* session)
+{
+    png_textp texts = nullptr;
+    int count = 0;
+    if (!session->info)
+        return;
+    png_get_text(session->png, session->info, &texts, &count);
+    for (; session->textsCounted < count; ++session->textsCounted) {
+        const png_text& text = texts[session->textsCounted];
+        session->textBytes += std::strlen(text.key) + text.text_length + text.itxt_length;
+    }
+    if (session->textBytes > kMaxText)
+        png_error(session->png, "the text chunks hold more than any picture's metadata");
+}
 
 void readBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
+    countText(session);
     if (session->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
         png_error(png, "the file ends early");
 }
@@ -158,9 +189,11 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_set_interlace_handling(png);
     png_read_update_info(png, pngInfo);
     const int channels = transparent ? 4 : 3;
+    // Not reached for any PNG the transformations above take; refused rather than handed to
+    // Qt's PNG reader, which has no bound on the text chunks.
     if (png_get_rowbytes(png, pngInfo) != size_t(width) * size_t(channels)) {
         error = QStringLiteral("Unsupported PNG layout");
-        return TReadOutcome::Failed;
+        return TReadOutcome::Refused;
     }
     session->image
         = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);

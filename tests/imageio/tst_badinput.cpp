@@ -4,11 +4,11 @@
 // are refused before decoding, and the files the fuzzer once crashed on still load safely.
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
-#include "Checksums.h"
 #include "CodecFormats.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "TraceLines.h"
@@ -22,6 +22,7 @@
 
 using TestFiles::readBytes;
 using TestFiles::writeBytes;
+using namespace FileBytes;
 
 namespace {
 
@@ -68,42 +69,6 @@ QByteArray damaged(QByteArray bytes, Damage damage)
         return bytes;
     }
     return bytes;
-}
-
-// PNG chunks carry a CRC over their type and data.
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(Checksums::crc32(body), crc.data());
-    return chunk + body + crc;
-}
-
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray be16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
 }
 
 // A real encoding whose header is rewritten to claim width x height pixels.
