@@ -7,11 +7,13 @@
 #include <QIODevice>
 #include <QPointF>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace Platform {
 
@@ -229,6 +231,83 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
         out.error.clear();
     }
     return outcome;
+}
+
+namespace {
+
+// What a zlib stream inflates to, counted up to one past limit and then given up.
+png_alloc_size_t inflatedSize(const uchar* data, size_t size, png_alloc_size_t limit)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return limit + 1;
+    stream.next_in = const_cast<uchar*>(data); // zlib only reads the input
+    stream.avail_in = uInt(size);
+    std::vector<uchar> out(64 * 1024);
+    png_alloc_size_t total = 0;
+    int status = Z_OK;
+    while (status == Z_OK && total <= limit) {
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        total += out.size() - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    return total;
+}
+
+// Where the compressed part of a text or profile chunk starts, or size when it holds none:
+// zTXt and iCCP after the keyword and the method byte, a compressed iTXt after its keyword,
+// flag, method, language and translated keyword.
+size_t compressedFrom(const uchar* type, const uchar* data, size_t size)
+{
+    const auto pastZero = [&](size_t from) {
+        const void* zero = from < size ? std::memchr(data + from, 0, size - from) : nullptr;
+        return zero ? size_t(static_cast<const uchar*>(zero) - data) + 1 : size;
+    };
+    if (std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0)
+        return std::min(size, pastZero(0) + 1);
+    if (std::memcmp(type, "iTXt", 4) == 0) {
+        const size_t flag = pastZero(0);
+        if (flag + 2 > size || data[flag] != 1)
+            return size;
+        return pastZero(pastZero(flag + 2));
+    }
+    return size;
+}
+
+} // namespace
+
+bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    png_alloc_size_t text = 0;
+    for (qsizetype png = data.indexOf(signature); png >= 0; png = data.indexOf(signature, png + 1)) {
+        qsizetype at = png + signature.size();
+        // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC.
+        while (data.size() - at >= 8) {
+            const uchar* head = bytes + at;
+            const quint64 length = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+            if (std::memcmp(head + 4, "IEND", 4) == 0)
+                break;
+            if (length + 12 > quint64(data.size() - at)) {
+                if (std::memcmp(head + 4, "IDAT", 4) == 0)
+                    break; // cut short in its picture data: Qt's reader says so itself
+                error = QStringLiteral("A PNG picture in the file has a chunk that runs past its end");
+                return false;
+            }
+            const size_t from = compressedFrom(head + 4, head + 8, size_t(length));
+            if (from < length)
+                text += inflatedSize(head + 8 + from, size_t(length) - from, kMaxText - std::min(text, kMaxText));
+            if (text > kMaxText) {
+                error = QStringLiteral("The PNG pictures in the file hold more text than any picture's metadata");
+                return false;
+            }
+            at += qsizetype(length) + 12;
+        }
+    }
+    return true;
 }
 
 QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void(qsizetype)>& passed)

@@ -336,6 +336,9 @@ private Q_SLOTS:
             << QStringLiteral("pcx") << claimingPcx(65535, 65535) << QStringLiteral(" pixels");
         QTest::newRow("dds 1000000 x 1000000")
             << QStringLiteral("dds") << claimingDds(1000000, 1000000) << QStringLiteral(" pixels");
+        // Within ImageMagick's caps, but past its memory limit: its disk cache would be filled.
+        QTest::newRow("dds 10000 x 10000 in 200 bytes")
+            << QStringLiteral("dds") << claimingDds(10000, 10000) << QStringLiteral("cut short");
         QTest::newRow("ppm 100000 x 100000")
             << QStringLiteral("ppm") << QByteArray("P6\n100000 100000\n255\n" + QByteArray(64, 'x'))
             << QString();

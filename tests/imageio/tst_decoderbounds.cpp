@@ -66,6 +66,13 @@ QByteArray pngWithCompressedTexts(int count)
     return pngHead() + chunks + pngTail();
 }
 
+// An icon file of one 1 x 1 picture stored as the PNG given.
+QByteArray icoHolding(const QByteArray& png)
+{
+    return le16(0) + le16(1) + le16(1) + QByteArray("\x01\x01\x00\x00", 4) + le16(1) + le16(32)
+        + le32(quint32(png.size())) + le32(22) + png;
+}
+
 // A valid 2 x 2 Targa of 157 bytes whose first bytes read as a QuickTime "ftyp" atom of 2 GiB:
 // a 127-byte ID field, and "ftyp" in the unused colour-map fields.
 QByteArray targaWithFtyp()
@@ -263,6 +270,11 @@ private Q_SLOTS:
         QTest::newRow("png: a hundred text chunks inflating to a megabyte each")
             << "png" << pngWithCompressedTexts(100) << "the text chunks hold more than any picture's metadata";
         QTest::newRow("png: three such chunks are a picture's metadata") << "png" << pngWithCompressedTexts(3) << "";
+        QTest::newRow("ico: a PNG whose text chunk claims 2 GiB") << "ico" << icoHolding(pngClaimingLongText())
+                                                                 << "a chunk that runs past its end";
+        QTest::newRow("ico: a PNG of a hundred such text chunks")
+            << "ico" << icoHolding(pngWithCompressedTexts(100)) << "more text than any picture's metadata";
+        QTest::newRow("ico: a PNG of three") << "ico" << icoHolding(pngWithCompressedTexts(3)) << "";
         QTest::newRow("tga: \"ftyp\" at byte 4 is no film") << "tga" << targaWithFtyp() << "";
         QTest::newRow("heic: a tile on a canvas past the budget") << "heic" << heifGrid(tile, kSide) << " pixels";
         QTest::newRow("heic: the same grid of one tile's size") << "heic" << heifGrid(tile, 64) << "";
