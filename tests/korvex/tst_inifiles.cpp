@@ -265,6 +265,10 @@ int main(int argc, char** argv)
         ini.WriteString(kSection, args[2], args[2]);
         return 0;
     }
+    // Run by hand, the stores go to a folder of the run's own, never the user's settings.
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     QLoggingCategory::setFilterRules(QStringLiteral("korvex.debug=true"));
     TestIniFiles test;
     return QTest::qExec(&test, argc, argv);

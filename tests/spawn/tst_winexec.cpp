@@ -5,6 +5,7 @@
 #include "LastError.h"
 #include "SpawnTest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,14 +111,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::newRow("missing path") << QStringLiteral("/nonexistent/program") << ENOENT;
         QTest::newRow("missing bare name") << QStringLiteral("no-such-program-here") << ENOENT;
-        QTest::newRow("not executable") << QStringLiteral("SELF_SOURCE") << EACCES;
+        QTest::newRow("not executable") << QStringLiteral("PLAIN_FILE") << EACCES;
     }
     void failuresGiveMinusTheErrorCode()
     {
         QFETCH(QString, program);
         QFETCH(int, error);
-        if (program == QLatin1String("SELF_SOURCE"))
-            program = QStringLiteral(__FILE__);
+        QTemporaryDir dir;
+        if (program == QLatin1String("PLAIN_FILE")) {
+            // A file without any execute bit: refused even to root.
+            program = dir.filePath(QStringLiteral("notes.txt"));
+            QFile plain(program);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write("echo not a program\n");
+        }
         Platform::SetLastError(0);
         QCOMPARE(WinExecAndWait(program, QString(), false, true, 1000), -error);
         QCOMPARE(Platform::GetLastError(), quint32(error));
