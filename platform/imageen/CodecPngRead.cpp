@@ -37,6 +37,7 @@ struct Session
     QImage image;
     std::vector<png_bytep> rows;
     bool rowsRead = false; // every row is in the image
+    bool overLimit = false; // ended by one of the limits below, message says which
     int textsCounted = 0; // of the text chunks libpng has kept
     png_alloc_size_t textBytes = 0; // their keys and text, inflated
     Session() = default;
@@ -51,6 +52,12 @@ struct Session
     png_longjmp(png, 1);
 }
 
+[[noreturn]] void stopAtLimit(png_structp png, png_const_charp message)
+{
+    static_cast<Session*>(png_get_error_ptr(png))->overLimit = true;
+    png_error(png, message);
+}
+
 // libpng reports an ancillary chunk longer than png_set_chunk_malloc_max allows as a benign
 // error, a warning on reading (prefixed with the chunk's name), and then allocates and clears
 // all of it: here it ends the read. Picture data is streamed, never held whole, so an IDAT
@@ -58,7 +65,7 @@ struct Session
 void onWarning(png_structp png, png_const_charp message)
 {
     if (std::strstr(message, "chunk data is too large") && std::strncmp(message, "IDAT", 4) != 0)
-        png_error(png, "a chunk is larger than any picture's metadata");
+        stopAtLimit(png, "The PNG has a chunk larger than any picture's metadata");
 }
 
 // Counts the text libpng has kept since the last read, and ends the read once all of it
@@ -75,7 +82,7 @@ void countText(Session* session)
         session->textBytes += std::strlen(text.key) + text.text_length + text.itxt_length;
     }
     if (session->textBytes > kMaxText)
-        png_error(session->png, "the text chunks hold more than any picture's metadata");
+        stopAtLimit(session->png, "The PNG's text chunks hold more than any picture's metadata");
 }
 
 void readBytes(png_structp png, png_bytep data, size_t length)
@@ -163,7 +170,8 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
             finishImage(png, pngInfo, session->image, info);
             return TReadOutcome::Decoded;
         }
-        error = QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
+        error = session->overLimit ? session->message
+                                   : QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
         return TReadOutcome::Refused;
     }
     png_set_read_fn(png, session, readBytes);

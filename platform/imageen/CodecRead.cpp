@@ -59,7 +59,9 @@ bool FitsDecodeBudget(QSize size, QString& error, int bytesPerPixel)
     const qint64 budget = DecodeBudget();
     if (qint64(size.width()) * size.height() <= budget / std::max(1, bytesPerPixel))
         return true;
-    error = QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take")
+    error = (bytesPerPixel > 4
+                    ? QStringLiteral("The picture claims %1 x %2 pixels, whose decoding takes more than the %3 MiB a picture may take")
+                    : QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take"))
                 .arg(size.width())
                 .arg(size.height())
                 .arg(budget / (1024 * 1024));

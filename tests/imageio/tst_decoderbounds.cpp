@@ -266,9 +266,9 @@ private Q_SLOTS:
         const QByteArray tile = heifTile();
         QVERIFY(!tile.isEmpty());
         QTest::newRow("png: a text chunk claiming 2 GiB") << "png" << pngClaimingLongText()
-                                                          << "a chunk is larger than any picture's metadata";
+                                                          << "The PNG has a chunk larger than any picture's metadata";
         QTest::newRow("png: a hundred text chunks inflating to a megabyte each")
-            << "png" << pngWithCompressedTexts(100) << "the text chunks hold more than any picture's metadata";
+            << "png" << pngWithCompressedTexts(100) << "The PNG's text chunks hold more than any picture's metadata";
         QTest::newRow("png: three such chunks are a picture's metadata") << "png" << pngWithCompressedTexts(3) << "";
         QTest::newRow("ico: a PNG whose text chunk claims 2 GiB") << "ico" << icoHolding(pngClaimingLongText())
                                                                  << "a chunk that runs past its end";
