@@ -10,30 +10,17 @@
 
 namespace FileBytes {
 
-inline QByteArray le16(quint16 v)
+// The value's bytes as they lie in memory.
+template<typename T>
+QByteArray rawBytes(T value)
 {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }
-inline QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-inline QByteArray be16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-inline QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
+
+inline QByteArray le16(quint16 v) { return rawBytes(qToLittleEndian(v)); }
+inline QByteArray le32(quint32 v) { return rawBytes(qToLittleEndian(v)); }
+inline QByteArray be16(quint16 v) { return rawBytes(qToBigEndian(v)); }
+inline QByteArray be32(quint32 v) { return rawBytes(qToBigEndian(v)); }
 
 // PNG chunks carry a CRC over their type and data.
 inline QByteArray pngChunk(const char* type, const QByteArray& data)
