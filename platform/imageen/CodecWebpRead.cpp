@@ -17,8 +17,8 @@ bool WebpFitsDecodeBudget(const QByteArray& data, QString& error)
         return true;
     // The canvas, its copy handed out as the picture, and the frame drawn onto it.
     constexpr int kAnimationBytesPerPixel = 3 * 4;
-    return FitsDecodeBudget(QSize(features.width, features.height), error,
-        features.has_animation ? kAnimationBytesPerPixel : 4);
+    return FitsDecodeBudget(
+        QSize(features.width, features.height), error, features.has_animation ? kAnimationBytesPerPixel : 4);
 }
 
 } // namespace Platform

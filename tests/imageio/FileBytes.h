@@ -17,10 +17,22 @@ QByteArray rawBytes(T value)
     return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-inline QByteArray le16(quint16 v) { return rawBytes(qToLittleEndian(v)); }
-inline QByteArray le32(quint32 v) { return rawBytes(qToLittleEndian(v)); }
-inline QByteArray be16(quint16 v) { return rawBytes(qToBigEndian(v)); }
-inline QByteArray be32(quint32 v) { return rawBytes(qToBigEndian(v)); }
+inline QByteArray le16(quint16 v)
+{
+    return rawBytes(qToLittleEndian(v));
+}
+inline QByteArray le32(quint32 v)
+{
+    return rawBytes(qToLittleEndian(v));
+}
+inline QByteArray be16(quint16 v)
+{
+    return rawBytes(qToBigEndian(v));
+}
+inline QByteArray be32(quint32 v)
+{
+    return rawBytes(qToBigEndian(v));
+}
 
 // PNG chunks carry a CRC over their type and data.
 inline QByteArray pngChunk(const char* type, const QByteArray& data)

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,7 +42,8 @@ Platform::TDecoded decode(const QByteArray& bytes, const QString& extension)
 
 QByteArray pngHead()
 {
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", be32(1) + be32(1) + QByteArray("\x08\x02\x00\x00\x00", 5));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + pngChunk("IHDR", be32(1) + be32(1) + QByteArray("\x08\x02\x00\x00\x00", 5));
 }
 
 QByteArray pngTail()
@@ -73,6 +75,15 @@ QByteArray icoHolding(const QByteArray& png)
         + le32(quint32(png.size())) + le32(22) + png;
 }
 
+// A 10 x 10 SVG drawing the picture given, embedded as base64 data.
+QByteArray svgEmbedding(const char* mime, const QByteArray& picture)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"10\" "
+           "height=\"10\"><image width=\"10\" height=\"10\" xlink:href=\"data:image/"
+        + QByteArray(mime) + ";base64," + picture.toBase64() + "\"/></svg>";
+}
+
 // A valid 2 x 2 Targa of 157 bytes whose first bytes read as a QuickTime "ftyp" atom of 2 GiB:
 // a 127-byte ID field, and "ftyp" in the unused colour-map fields.
 QByteArray targaWithFtyp()
@@ -98,15 +109,16 @@ QByteArray tiff(const QList<TiffEntry>& entries)
 {
     QByteArray out = "II" + le16(42) + le32(8 + 16) + QByteArray(16, '\x40') + le16(quint16(entries.size()));
     for (const TiffEntry& e : entries)
-        out += le16(e.tag) + le16(e.type) + le32(1) + (e.type == 3 ? le16(quint16(e.value)) + le16(0) : le32(e.value));
+        out += le16(e.tag) + le16(e.type) + le32(1)
+            + (e.type == 3 ? le16(quint16(e.value)) + le16(0) : le32(e.value));
     return out + le32(0);
 }
 
 // side x side grey pixels of `samples` samples of `bits` bits, in one strip of the compression.
 QByteArray tiffClaiming(quint32 side, quint16 samples, quint16 bits, quint16 compression)
 {
-    return tiff({ { 256, 4, side }, { 257, 4, side }, { 258, 3, bits }, { 259, 3, compression }, { 262, 3, 1 },
-        { 273, 4, 8 }, { 277, 3, samples }, { 278, 4, side }, { 279, 4, 16 } });
+    return tiff({ { 256, 4, side }, { 257, 4, side }, { 258, 3, bits }, { 259, 3, compression },
+        { 262, 3, 1 }, { 273, 4, 8 }, { 277, 3, samples }, { 278, 4, side }, { 279, 4, 16 } });
 }
 
 QByteArray tiffWithHugeTile()
@@ -148,14 +160,17 @@ QByteArray heifGrid(const QByteArray& encoded, quint32 side)
                 + isoFullBox("infe", 2, be16(2) + be16(0) + "grid" + '\0'))
         + isoFullBox("iref", 0, isoBox("dimg", be16(2) + be16(1) + be16(1)))
         + isoBox("iprp",
-            isoBox("ipco", isoBoxIn(encoded, "hvcC") + isoBoxIn(encoded, "ispe") + isoFullBox("ispe", 0, be32(side) + be32(side)))
+            isoBox("ipco",
+                isoBoxIn(encoded, "hvcC") + isoBoxIn(encoded, "ispe")
+                    + isoFullBox("ispe", 0, be32(side) + be32(side)))
                 + isoFullBox("ipma", 0, be32(2) + be16(1) + "\x02\x81\x02" + be16(2) + "\x01\x03"))
         + isoBox("idat", grid);
     // The tile in the file's data box, the grid's description in the item data box.
     const auto meta = [&](quint32 tileAt) {
         const QByteArray iloc = isoFullBox("iloc", 1,
             QByteArray("\x44\x00", 2) + be16(2) + be16(1) + be16(0) + be16(0) + be16(1) + be32(tileAt)
-                + be32(quint32(tile.size())) + be16(2) + be16(1) + be16(0) + be16(1) + be32(0) + be32(quint32(grid.size())));
+                + be32(quint32(tile.size())) + be16(2) + be16(1) + be16(0) + be16(1) + be32(0)
+                + be32(quint32(grid.size())));
         return isoFullBox("meta", 0, iloc + items);
     };
     const quint32 tileAt = quint32(ftyp.size() + meta(0).size() + 8);
@@ -165,7 +180,8 @@ QByteArray heifGrid(const QByteArray& encoded, quint32 side)
 // A JPEG XL of a side x side image whose only frame is one pixel cropped into its corner.
 QByteArray jxlCroppedPixel(quint32 side)
 {
-    const std::unique_ptr<JxlEncoder, decltype(&JxlEncoderDestroy)> enc(JxlEncoderCreate(nullptr), &JxlEncoderDestroy);
+    const std::unique_ptr<JxlEncoder, decltype(&JxlEncoderDestroy)> enc(
+        JxlEncoderCreate(nullptr), &JxlEncoderDestroy);
     JxlBasicInfo basic;
     JxlEncoderInitBasicInfo(&basic);
     basic.xsize = basic.ysize = side;
@@ -218,7 +234,8 @@ QByteArray webpAnimation(quint32 side)
         return {};
     // The simple file format: "RIFF", its size, "WEBP", then the bitstream's chunk.
     const QByteArray bitstream = buffer.data().mid(12);
-    const QByteArray body = "WEBP" + riffChunk("VP8X", QByteArray("\x12\0\0\0", 4) + le24(side - 1) + le24(side - 1))
+    const QByteArray body = "WEBP"
+        + riffChunk("VP8X", QByteArray("\x12\0\0\0", 4) + le24(side - 1) + le24(side - 1))
         + riffChunk("ANIM", le32(0) + le16(0))
         + riffChunk("ANMF", le24(0) + le24(0) + le24(0) + le24(0) + le24(100) + '\0' + bitstream);
     return "RIFF" + le32(quint32(body.size())) + body;
@@ -242,7 +259,8 @@ class TestDecoderBounds : public QObject
         if (!grey.save(png))
             return {};
         QProcess encoder;
-        encoder.start(QStringLiteral("heif-enc"), { QStringLiteral("-q"), QStringLiteral("10"), png, QStringLiteral("-o"), heic });
+        encoder.start(QStringLiteral("heif-enc"),
+            { QStringLiteral("-q"), QStringLiteral("10"), png, QStringLiteral("-o"), heic });
         if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
             return {};
         return TestFiles::readBytes(heic);
@@ -263,36 +281,59 @@ private Q_SLOTS:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("refusal"); // empty: the picture is read
+        QTest::addColumn<QString>("warning"); // a diagnostic the read must give, if any
         const QByteArray tile = heifTile();
         QVERIFY(!tile.isEmpty());
-        QTest::newRow("png: a text chunk claiming 2 GiB") << "png" << pngClaimingLongText()
-                                                          << "The PNG has a chunk larger than any picture's metadata";
+        QTest::newRow("png: a text chunk claiming 2 GiB")
+            << "png" << pngClaimingLongText() << "The PNG has a chunk larger than any picture's metadata"
+            << QString();
         QTest::newRow("png: a hundred text chunks inflating to a megabyte each")
-            << "png" << pngWithCompressedTexts(100) << "The PNG's text chunks hold more than any picture's metadata";
-        QTest::newRow("png: three such chunks are a picture's metadata") << "png" << pngWithCompressedTexts(3) << "";
-        QTest::newRow("ico: a PNG whose text chunk claims 2 GiB") << "ico" << icoHolding(pngClaimingLongText())
-                                                                 << "a chunk that runs past its end";
+            << "png" << pngWithCompressedTexts(100)
+            << "The PNG's text chunks hold more than any picture's metadata" << QString();
+        QTest::newRow("png: three such chunks are a picture's metadata")
+            << "png" << pngWithCompressedTexts(3) << "" << QString();
+        QTest::newRow("ico: a PNG whose text chunk claims 2 GiB")
+            << "ico" << icoHolding(pngClaimingLongText()) << "a chunk that runs past its end" << QString();
         QTest::newRow("ico: a PNG of a hundred such text chunks")
-            << "ico" << icoHolding(pngWithCompressedTexts(100)) << "more text than any picture's metadata";
-        QTest::newRow("ico: a PNG of three") << "ico" << icoHolding(pngWithCompressedTexts(3)) << "";
-        QTest::newRow("tga: \"ftyp\" at byte 4 is no film") << "tga" << targaWithFtyp() << "";
-        QTest::newRow("heic: a tile on a canvas past the budget") << "heic" << heifGrid(tile, kSide) << " pixels";
-        QTest::newRow("heic: the same grid of one tile's size") << "heic" << heifGrid(tile, 64) << "";
-        QTest::newRow("jxl: a pixel cropped into a canvas past the budget") << "jxl" << jxlCroppedPixel(kSide) << " pixels";
-        QTest::newRow("jxl: the same crop on a small canvas") << "jxl" << jxlCroppedPixel(64) << "";
-        QTest::newRow("webp: an animation on a canvas past the budget") << "webp" << webpAnimation(kSide) << " pixels";
-        QTest::newRow("webp: the same animation on a small canvas") << "webp" << webpAnimation(64) << "";
+            << "ico" << icoHolding(pngWithCompressedTexts(100)) << "more text than any picture's metadata"
+            << QString();
+        QTest::newRow("ico: a PNG of three")
+            << "ico" << icoHolding(pngWithCompressedTexts(3)) << "" << QString();
+        QTest::newRow("svg: the PNG claiming 2 GiB embedded")
+            << "svg" << svgEmbedding("png", pngClaimingLongText()) << ""
+            << "embedded picture of the SVG is left out";
+        QTest::newRow("svg: the animation past the budget embedded")
+            << "svg" << svgEmbedding("webp", webpAnimation(kSide)) << ""
+            << "embedded picture of the SVG is left out";
+        QTest::newRow("tga: \"ftyp\" at byte 4 is no film") << "tga" << targaWithFtyp() << "" << QString();
+        QTest::newRow("heic: a tile on a canvas past the budget")
+            << "heic" << heifGrid(tile, kSide) << " pixels" << QString();
+        QTest::newRow("heic: the same grid of one tile's size")
+            << "heic" << heifGrid(tile, 64) << "" << QString();
+        QTest::newRow("jxl: a pixel cropped into a canvas past the budget")
+            << "jxl" << jxlCroppedPixel(kSide) << " pixels" << QString();
+        QTest::newRow("jxl: the same crop on a small canvas")
+            << "jxl" << jxlCroppedPixel(64) << "" << QString();
+        QTest::newRow("webp: an animation on a canvas past the budget")
+            << "webp" << webpAnimation(kSide) << " pixels" << QString();
+        QTest::newRow("webp: the same animation on a small canvas")
+            << "webp" << webpAnimation(64) << "" << QString();
         QTest::newRow("tiff: 65535 samples a pixel in one deflated strip")
-            << "tif" << tiffClaiming(1600, 65535, 8, 8) << "65535 samples";
-        QTest::newRow("tiff: 65535 bits a sample") << "tif" << tiffClaiming(1000, 1, 65535, 1) << "65535 bits";
-        QTest::newRow("tiff: a tile of 2^30 x 2^30") << "tif" << tiffWithHugeTile() << "in tiles of";
+            << "tif" << tiffClaiming(1600, 65535, 8, 8) << "65535 samples" << QString();
+        QTest::newRow("tiff: 65535 bits a sample")
+            << "tif" << tiffClaiming(1000, 1, 65535, 1) << "65535 bits" << QString();
+        QTest::newRow("tiff: a tile of 2^30 x 2^30")
+            << "tif" << tiffWithHugeTile() << "in tiles of" << QString();
     }
     void hostileHeadersAreBounded()
     {
         QFETCH(QString, extension);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, refusal);
+        QFETCH(QString, warning);
         QVERIFY(!bytes.isEmpty());
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
         const Platform::TDecoded decoded = decode(bytes, extension);
         if (refusal.isEmpty()) {
             QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
