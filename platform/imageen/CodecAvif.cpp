@@ -88,7 +88,8 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         || failed(avifDecoderParse(decoder.get()), error))
         return {};
     const avifImage& parsed = *decoder->image;
-    if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(parsed.width, INT_MAX)), int(std::min<uint32_t>(parsed.height, INT_MAX))),
+    if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(parsed.width, INT_MAX)),
+                              int(std::min<uint32_t>(parsed.height, INT_MAX))),
             error, workingBytesPerPixel(parsed, decoder->alphaPresent)))
         return {};
     if (failed(avifDecoderNextImage(decoder.get()), error))

@@ -265,7 +265,8 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     j_decompress_ptr cinfo = &session->cinfo;
     // Before any reader: CMYK and YCCK pictures go on to Qt's reader, which has no such limit.
     if (tooManyScans(device)) {
-        error = QStringLiteral("The JPEG has more than %1 scans, more than any encoder writes").arg(kJpegMaxScans);
+        error = QStringLiteral("The JPEG has more than %1 scans, more than any encoder writes")
+                    .arg(kJpegMaxScans);
         return TReadOutcome::Refused;
     }
     if (setjmp(session->error.jump)) {

@@ -118,7 +118,8 @@ QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
                 error = QStringLiteral("The JPEG XL header is damaged");
                 return {};
             }
-            if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(basic.xsize, INT_MAX)), int(std::min<uint32_t>(basic.ysize, INT_MAX))),
+            if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(basic.xsize, INT_MAX)),
+                                      int(std::min<uint32_t>(basic.ysize, INT_MAX))),
                     error, workingBytesPerPixel(basic)))
                 return {};
         } else if (status == JXL_DEC_COLOR_ENCODING) {

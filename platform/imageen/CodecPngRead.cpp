@@ -170,8 +170,9 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
             finishImage(png, pngInfo, session->image, info);
             return TReadOutcome::Decoded;
         }
-        error = session->overLimit ? session->message
-                                   : QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
+        error = session->overLimit
+            ? session->message
+            : QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
         return TReadOutcome::Refused;
     }
     png_set_read_fn(png, session, readBytes);
@@ -296,7 +297,8 @@ bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error)
         // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC.
         while (data.size() - at >= 8) {
             const uchar* head = bytes + at;
-            const quint64 length = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+            const quint64 length
+                = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
             if (std::memcmp(head + 4, "IEND", 4) == 0)
                 break;
             if (length + 12 > quint64(data.size() - at)) {
@@ -307,9 +309,11 @@ bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error)
             }
             const size_t from = compressedFrom(head + 4, head + 8, size_t(length));
             if (from < length)
-                text += inflatedSize(head + 8 + from, size_t(length) - from, kMaxText - std::min(text, kMaxText));
+                text += inflatedSize(
+                    head + 8 + from, size_t(length) - from, kMaxText - std::min(text, kMaxText));
             if (text > kMaxText) {
-                error = QStringLiteral("The PNG pictures in the file hold more text than any picture's metadata");
+                error = QStringLiteral(
+                    "The PNG pictures in the file hold more text than any picture's metadata");
                 return false;
             }
             at += qsizetype(length) + 12;

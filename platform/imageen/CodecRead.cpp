@@ -60,8 +60,9 @@ bool FitsDecodeBudget(QSize size, QString& error, int bytesPerPixel)
     if (qint64(size.width()) * size.height() <= budget / std::max(1, bytesPerPixel))
         return true;
     error = (bytesPerPixel > 4
-                    ? QStringLiteral("The picture claims %1 x %2 pixels, whose decoding takes more than the %3 MiB a picture may take")
-                    : QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take"))
+            ? QStringLiteral("The picture claims %1 x %2 pixels, whose decoding takes more than the %3 MiB a "
+                             "picture may take")
+            : QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take"))
                 .arg(size.width())
                 .arg(size.height())
                 .arg(budget / (1024 * 1024));
@@ -220,10 +221,11 @@ void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
     if (result.fileType == ioPNG) {
         // The metadata reader would read all of a PNG; its picture data stays out.
         TPageReleaser releaser(bytes);
-        ReadMetadata(PngWithoutPictureData(bytes, [&](qsizetype at) {
-            if (mapped)
-                releaser.passed(at);
-        }),
+        ReadMetadata(PngWithoutPictureData(bytes,
+                         [&](qsizetype at) {
+                             if (mapped)
+                                 releaser.passed(at);
+                         }),
             result.fileType, result.info);
     } else {
         ReadMetadata(bytes, result.fileType, result.info);

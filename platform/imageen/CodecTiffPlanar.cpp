@@ -154,7 +154,8 @@ bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
         && pixels * 4 + block * planes <= budget;
     if (fits)
         return true;
-    error = QStringLiteral("The TIFF claims %1 x %2 pixels of %3 samples of %4 bits in %5 of %6 bytes, more than the %7 MiB a picture may take")
+    error = QStringLiteral("The TIFF claims %1 x %2 pixels of %3 samples of %4 bits in %5 of %6 bytes, more "
+                           "than the %7 MiB a picture may take")
                 .arg(l.width)
                 .arg(l.height)
                 .arg(l.samples)

@@ -2,13 +2,13 @@
 // Truncated, corrupt and hostile picture files: every readable format fails cleanly (the
 // cleared view and one report per attempt), headers that claim more pixels than memory holds
 // are refused before decoding, and the files the fuzzer once crashed on still load safely.
-#include "Korvex.ImageEn.Funcs.h"
-#include "Korvex.ImageEn.Helpers.h"
 #include "CodecFormats.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.ImageEn.Helpers.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "TraceLines.h"

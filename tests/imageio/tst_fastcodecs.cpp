@@ -327,7 +327,8 @@ private Q_SLOTS:
         QFETCH(int, copies);
         QFETCH(bool, cmyk);
         QFETCH(bool, decodes);
-        const Platform::TDecoded decoded = decode(Fixtures::JpegWithRepeatedScans(copies, cmyk), Platform::ioJPEG);
+        const Platform::TDecoded decoded
+            = decode(Fixtures::JpegWithRepeatedScans(copies, cmyk), Platform::ioJPEG);
         QCOMPARE(!decoded.image.isNull(), decodes);
         if (!decodes)
             QVERIFY2(decoded.error.contains(QLatin1String("scans")), qPrintable(decoded.error));
