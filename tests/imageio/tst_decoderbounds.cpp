@@ -75,6 +75,13 @@ QByteArray icoHolding(const QByteArray& png)
         + le32(quint32(png.size())) + le32(22) + png;
 }
 
+// An Apple icon file of one 256 x 256 entry stored as the PNG given.
+QByteArray icnsHolding(const QByteArray& png)
+{
+    const QByteArray entry = "ic08" + be32(quint32(png.size() + 8)) + png;
+    return "icns" + be32(quint32(entry.size() + 8)) + entry;
+}
+
 // A 10 x 10 SVG drawing the picture given, embedded as base64 data.
 QByteArray svgEmbedding(const char* mime, const QByteArray& picture)
 {
@@ -297,6 +304,8 @@ private Q_SLOTS:
         QTest::newRow("ico: a PNG of a hundred such text chunks")
             << "ico" << icoHolding(pngWithCompressedTexts(100)) << "more text than any picture's metadata"
             << QString();
+        QTest::newRow("icns: a PNG whose text chunk claims 2 GiB")
+            << "icns" << icnsHolding(pngClaimingLongText()) << "a chunk that runs past its end" << QString();
         QTest::newRow("ico: a PNG of three")
             << "ico" << icoHolding(pngWithCompressedTexts(3)) << "" << QString();
         QTest::newRow("svg: the PNG claiming 2 GiB embedded")
