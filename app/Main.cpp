@@ -11,7 +11,9 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainAccessible.h"
 #include "MainDesktop.h"
+#include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -122,6 +124,7 @@ TMainForm::TMainForm()
     createMenus();
     wireEvents();
     wireDocument();
+    Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
@@ -353,6 +356,7 @@ void TMainForm::FormCreate()
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    Quorrel::LeaveUpdatesToPackageManager(*AutoUpdateItem);
     updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(
@@ -392,8 +396,7 @@ void TMainForm::FormActivate()
     // Runs once per run.
     OnActivate = nullptr;
     // After the activation has been handled: the check waits for the server in an event loop.
-    if (AutoUpdate())
-        QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });
+    QTimer::singleShot(0, this, [this] { UpdateAtFirstActivation(); });
 }
 
 void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)

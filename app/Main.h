@@ -87,6 +87,9 @@ public:
     void AboutItemClick();
     // What the update needs of this window: the question about unsaved work, and closing.
     Korvex::TUpdateWindow UpdateWindow();
+    // At the first activation: tells the user when the update just tried installed nothing,
+    // else runs the automatic check when "Auto-Update" is on.
+    void UpdateAtFirstActivation();
     // The ten lines of the update history the About box shows.
     static QString UpdateHistory();
 

@@ -176,9 +176,16 @@ private Q_SLOTS:
         QCOMPARE(quoted.ParamStr(1), QStringLiteral("ab"));
     }
 
+    void processCommandLineDropsTheProgramsName_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("a folder with a blank") << QByteArray("/opt/My Apps/quorrel");
+        QTest::newRow("a folder with quotes") << QByteArray("/opt/Bob's \"Apps\" (old)/quorrel");
+    }
     void processCommandLineDropsTheProgramsName()
     {
-        const char* argv[] = { "/opt/My Apps/quorrel", "/tmp/a b.png", "--debug",
+        QFETCH(QByteArray, program);
+        const char* argv[] = { program.constData(), "/tmp/a b.png", "--debug",
             "/tmp/Bl\xc3\xa5"
             "b\xc3\xa6r.png" };
         Platform::SetProcessArguments(4, argv);

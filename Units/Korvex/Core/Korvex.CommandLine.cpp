@@ -213,17 +213,10 @@ const TCommandLineParser* CommandLine()
 
 void InitCommandLine()
 {
-    // The text starts with the program's own name, quoted when it holds blanks.
-    QString text = Platform::ProcessCommandLineText();
-    if (text.startsWith(QLatin1Char('"'))) {
-        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
-        if (close >= 0)
-            text.remove(0, close + 1);
-    } else {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        text = blank >= 0 ? text.mid(blank + 1) : QString();
-    }
-    g_commandLine = std::make_unique<TCommandLineParser>(text);
+    // The text of the arguments after the program's own name: a name with a double quote in
+    // its folder (/opt/Bob's "Apps"/quorrel) could not be cut off the whole text again.
+    g_commandLine = std::make_unique<TCommandLineParser>(
+        Platform::CommandLineText(Platform::ProcessArguments().mid(1)));
 }
 
 void DoneCommandLine()
