@@ -217,12 +217,12 @@ struct TransformCloser
 };
 
 // CIE L*a*b* (D50, as TIFF keeps it) to sRGB, adapted to sRGB's white by lcms.
-QImage labToSrgb(const std::vector<double>& lab, int width, int height, QString& error)
+QImage labToSrgb(const std::vector<float>& lab, int width, int height, QString& error)
 {
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     std::unique_ptr<void, TransformCloser> transform(labProfile && srgb
-            ? cmsCreateTransform(labProfile, TYPE_Lab_DBL, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
+            ? cmsCreateTransform(labProfile, TYPE_Lab_FLT, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
             : nullptr);
     if (labProfile)
         cmsCloseProfile(labProfile);
@@ -247,6 +247,37 @@ bool IsOwnTiffVariant(const QByteArray& data)
     return tiff && ownVariant(layoutOf(tiff.get()));
 }
 
+bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
+{
+    MemoryTiff memory { data, 0, {} };
+    const TiffPtr tiff = open(memory);
+    if (!tiff)
+        return true;
+    const Layout l = layoutOf(tiff.get());
+    const bool tiled = l.tiled;
+    // libtiff's RGBA reader takes the strips of up to four planes at once.
+    const uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? std::clamp<uint64_t>(l.samples, 1, 4) : 1;
+    const uint64_t block = tiled ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
+    const uint64_t budget = uint64_t(DecodeBudget());
+    const uint64_t pixels = uint64_t(l.width) * l.height;
+    // libtiff gives a size of 0 when the header's product overflows. Each term is checked
+    // against the budget before the sum, so the sum cannot wrap.
+    const bool fits = l.bits <= 64 && pixels <= budget / 4 && (block > 0 || pixels == 0) && block <= budget
+        && pixels * 4 + block * planes <= budget;
+    if (fits)
+        return true;
+    error = QStringLiteral("The TIFF claims %1 x %2 pixels of %3 samples of %4 bits in %5 of %6 bytes, more "
+                           "than the %7 MiB a picture may take")
+                .arg(l.width)
+                .arg(l.height)
+                .arg(l.samples)
+                .arg(l.bits)
+                .arg(tiled ? QStringLiteral("tiles") : QStringLiteral("strips"))
+                .arg(block)
+                .arg(qint64(budget / (1024 * 1024)));
+    return false;
+}
+
 QImage TiffVariantDecode(const QByteArray& data, QString& error)
 {
     MemoryTiff memory { data, 0, {} };
@@ -267,11 +298,16 @@ QImage TiffVariantDecode(const QByteArray& data, QString& error)
     if (!FitsDecodeBudget(QSize(int(l.width), int(l.height)), error))
         return {};
     const bool lab = l.photometric == PHOTOMETRIC_CIELAB;
+    // Three floats a pixel for L*a*b*, four 16-bit samples for the others.
+    if (uint64_t(l.width) * l.height * (lab ? 12 : 8) > uint64_t(DecodeBudget())) {
+        error = QStringLiteral("The TIFF claims %1 x %2 pixels, more than a picture may take").arg(l.width).arg(l.height);
+        return {};
+    }
     const int colours = l.colourSamples();
     const int used = colours + (l.alpha ? 1 : 0);
     const bool greyOnly = colours == 1 && !l.alpha;
     QImage image;
-    std::vector<double> labSamples;
+    std::vector<float> labSamples;
     if (lab)
         labSamples.resize(size_t(l.width) * l.height * 3);
     else
@@ -323,7 +359,7 @@ QImage TiffVariantDecode(const QByteArray& data, QString& error)
                     const uint32_t raw = rawSample(row, size_t(x) * size_t(chunkSamples) + size_t(s), l.bits);
                     if (lab) {
                         if (channel < 3)
-                            labSamples[pixel * 3 + size_t(channel)] = labComponent(channel, raw, l.bits);
+                            labSamples[pixel * 3 + size_t(channel)] = float(labComponent(channel, raw, l.bits));
                         continue;
                     }
                     uint16_t v = displayed(raw, l);

@@ -13,6 +13,12 @@ namespace Platform {
 // more than 12 bits; other TIFFs are left to it.
 bool IsOwnTiffVariant(const QByteArray& data);
 
+// Whether the first picture of the TIFF data fits the decode budget as libtiff reads it: the
+// 32-bit picture and the largest strip or tile of its samples (one for each plane read
+// together), all from the header. Data libtiff cannot open passes (its readers fail on it);
+// on refusal error names the claim.
+bool TiffFitsDecodeBudget(const QByteArray& data, QString& error);
+
 // Such a TIFF through libtiff, as stored (its orientation tag is left to the caller): integer
 // samples scaled to 16 bits, floats from 0..1 (or SMinSampleValue..SMaxSampleValue) clamped
 // to 16 bits, alpha straight, L*a*b* converted to 8-bit sRGB. Null with error on failure or
