@@ -17,6 +17,7 @@ constexpr uint32_t kCoreHeader = 12;
 constexpr uint32_t kInfoHeader = 40;
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
 
 struct Layout
 {
@@ -109,11 +110,12 @@ QImage sixteenBitDecode(const TFileBytes& b, QString& error)
     Layout l { int(int32_t(b.le32(18))), height < 0 ? -height : height, 16, height > 0, qsizetype(b.le32(10)) };
     const uint32_t compression = b.le32(30);
     uint32_t masks[4] = { 0x7C00, 0x03E0, 0x001F, 0 };
-    if (compression == kBitFields) {
+    if (compression == kBitFields || compression == kAlphaBitFields) {
         for (int i = 0; i < 3; ++i)
             masks[i] = b.le32(kFileHeader + kInfoHeader + i * 4);
-        // Headers from the fourth version on also name an alpha mask.
-        if (headerSize >= 56)
+        // Headers from the fourth version on, and the alpha variant of the masks, also name
+        // an alpha mask.
+        if (headerSize >= 56 || compression == kAlphaBitFields)
             masks[3] = b.le32(kFileHeader + kInfoHeader + 12);
     } else if (compression != kRgb) {
         error = QStringLiteral("BMP with 16 bits a pixel and compression %1 is not supported").arg(compression);

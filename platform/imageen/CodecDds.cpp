@@ -165,7 +165,7 @@ bool IsOwnDdsVariant(const QByteArray& data)
     if (!b.has(0, kHeaderEnd) || b.mid(0, 4) != "DDS ")
         return false;
     const QByteArray fourCc = b.mid(kFourCc, 4);
-    for (const char* own : { "DX10", "ATI1", "BC4U", "ATI2", "BC5U" })
+    for (const char* own : { "DX10", "ATI1", "BC4U", "BC4S", "ATI2", "BC5U", "BC5S" })
         if (fourCc == own)
             return true;
     return false;
@@ -179,6 +179,10 @@ QImage DdsVariantDecode(const QByteArray& data, QString& error)
         return decodeBlocksOrPixels(b, TKind::Bc4, kHeaderEnd, error);
     if (fourCc == "ATI2" || fourCc == "BC5U")
         return decodeBlocksOrPixels(b, TKind::Bc5, kHeaderEnd, error);
+    if (fourCc == "BC4S" || fourCc == "BC5S") {
+        error = unsupported(fourCc == "BC4S" ? dxgiBc4Signed : dxgiBc5Signed);
+        return {};
+    }
     if (!b.has(kHeaderEnd, kDx10End - kHeaderEnd)) {
         error = QStringLiteral("The DDS data is cut short");
         return {};

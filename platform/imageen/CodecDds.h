@@ -14,7 +14,7 @@ bool IsOwnDdsVariant(const QByteArray& data);
 
 // The first surface of such a file: BC4 as grey, BC5 as red and green, uncompressed 8-bit
 // RGBA; DXT blocks under a DX10 header go to ImageMagick under the older header. Null with
-// an error naming what is not supported (BC6H, BC7, other DXGI formats).
+// an error naming what is not supported (signed BC4 and BC5, BC6H, BC7, other DXGI formats).
 QImage DdsVariantDecode(const QByteArray& data, QString& error);
 
 } // namespace Platform

@@ -41,7 +41,8 @@ QImage PcxOneBitDecode(const QByteArray& data, QString& error)
         return {};
     }
     QRgb colours[2] = { qRgb(int(b.u8(16)), int(b.u8(17)), int(b.u8(18))), qRgb(int(b.u8(19)), int(b.u8(20)), int(b.u8(21))) };
-    if (colours[0] == colours[1]) {
+    // Version 3 files carry no palette; others often leave both entries alike.
+    if (b.u8(1) == 3 || colours[0] == colours[1]) {
         colours[0] = qRgb(0, 0, 0);
         colours[1] = qRgb(255, 255, 255);
     }

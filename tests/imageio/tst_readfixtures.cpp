@@ -62,16 +62,18 @@ QByteArray le32(uint32_t v)
     return out;
 }
 
-// A 4 x 4 DDS of one block under a DX10 header naming the DXGI format.
-QByteArray dx10File(uint32_t dxgi)
+// A 4 x 4 DDS of one block under the older header with this four-character code, followed
+// (for "DX10") by the DX10 header naming the DXGI format.
+QByteArray ddsFile(const char* fourCc, uint32_t dxgi = 0)
 {
     QByteArray out("DDS ");
     for (const uint32_t v : { 124u, 0x1007u | 0x80000u, 4u, 4u, 16u, 1u, 1u })
         out += le32(v);
     out += QByteArray(44, '\0');
-    out += le32(32) + le32(4) + QByteArray("DX10") + QByteArray(20, '\0');
+    out += le32(32) + le32(4) + QByteArray(fourCc, 4) + QByteArray(20, '\0');
     out += le32(0x1000) + QByteArray(16, '\0');
-    out += le32(dxgi) + le32(3) + le32(0) + le32(1) + le32(0);
+    if (QByteArray(fourCc) == "DX10")
+        out += le32(dxgi) + le32(3) + le32(0) + le32(1) + le32(0);
     return out + QByteArray(16, '\x55');
 }
 
@@ -124,10 +126,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("message");
-        QTest::newRow("dds-bc6h-unsigned") << dx10File(95) << "dds" << "DDS with BC6H compression is not supported";
-        QTest::newRow("dds-bc6h-signed") << dx10File(96) << "dds" << "DDS with BC6H compression is not supported";
-        QTest::newRow("dds-bc7") << dx10File(98) << "dds" << "DDS with BC7 compression is not supported";
-        QTest::newRow("dds-dxgi-unknown") << dx10File(2) << "dds" << "DDS with DXGI format 2 is not supported";
+        QTest::newRow("dds-bc6h-unsigned") << ddsFile("DX10", 95) << "dds" << "DDS with BC6H compression is not supported";
+        QTest::newRow("dds-bc6h-signed") << ddsFile("DX10", 96) << "dds" << "DDS with BC6H compression is not supported";
+        QTest::newRow("dds-bc7") << ddsFile("DX10", 98) << "dds" << "DDS with BC7 compression is not supported";
+        QTest::newRow("dds-bc4-signed") << ddsFile("BC4S") << "dds" << "DDS with signed BC4 compression is not supported";
+        QTest::newRow("dds-bc5-signed-dx10") << ddsFile("DX10", 84) << "dds" << "DDS with signed BC5 compression is not supported";
+        QTest::newRow("dds-dxgi-unknown") << ddsFile("DX10", 2) << "dds" << "DDS with DXGI format 2 is not supported";
         QTest::newRow("tiff-cmyk-16bit-jpeg") << readBytes(fixtureDir() + QStringLiteral("/unsupported/tiff-cmyk-16bit-jpeg.tif"))
                                               << "tif" << "TIFF with JPEG compression at 16 bits a sample is not supported";
     }

@@ -71,13 +71,14 @@ def os2_bmp(name, bpp, colours, w, h):
     png(name, w, h, [[colours[i] for i in row] for row in index], 3)
 
 
-# --- 16-bit bitmaps: 5-5-5 (no masks) and 5-6-5 (bit fields); white must stay 255.
+# --- 16-bit bitmaps: 5-5-5 (no masks), 5-6-5 (bit fields) and 4-4-4-4 with alpha (alpha bit
+# fields); white must stay 255.
 def bmp16(name, masks):
     w, h = 6, 4
     fields = masks or (0x7C00, 0x03E0, 0x001F)
     widths = [bin(m).count('1') for m in fields]
     shifts = [(m & -m).bit_length() - 1 for m in fields]
-    values = [[((x * 7 + y) % (1 << widths[0]), (x * 5 + y * 9) % (1 << widths[1]), (y * 11 + x) % (1 << widths[2]))
+    values = [[tuple((x * (7 + 2 * c) + y * (1 + 4 * c)) % (1 << n) for c, n in enumerate(widths))
                for x in range(w)] for y in range(h)]
     values[0][0] = tuple((1 << n) - 1 for n in widths)
     stride = ((w * 16 + 31) // 32) * 4
@@ -85,13 +86,14 @@ def bmp16(name, masks):
     for y in reversed(range(h)):
         line = b''.join(struct.pack('<H', sum(v << s for v, s in zip(p, shifts))) for p in values[y])
         rows += line + bytes(stride - len(line))
-    extra = struct.pack('<III', *masks) if masks else b''
+    extra = struct.pack('<' + 'I' * len(masks), *masks) if masks else b''
+    compression = 0 if not masks else (3 if len(masks) == 3 else 6)
     offset = 14 + 40 + len(extra)
     data = b'BM' + struct.pack('<IHHI', offset + len(rows), 0, 0, offset)
-    data += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 16, 3 if masks else 0, len(rows), 2835, 2835, 0, 0)
+    data += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 16, compression, len(rows), 2835, 2835, 0, 0)
     data += extra + rows
     open(name + '.bmp', 'wb').write(data)
-    png(name, w, h, [[tuple(scale(v, (1 << n) - 1) for v, n in zip(p, widths)) for p in row] for row in values], 3)
+    png(name, w, h, [[tuple(scale(v, (1 << n) - 1) for v, n in zip(p, widths)) for p in row] for row in values], len(fields))
 
 
 # --- Plain PBM whose digits touch: every digit is a pixel, 1 black.
@@ -332,6 +334,7 @@ if __name__ == '__main__':
     os2_bmp('bmp-os2-4bit-3-colours', 4, [(255, 128, 0), (0, 0, 0), (90, 200, 250)], 9, 3)
     bmp16('bmp-16bit-555', None)
     bmp16('bmp-16bit-565-bitfields', (0xF800, 0x07E0, 0x001F))
+    bmp16('bmp-16bit-4444-alpha-bitfields', (0x0F00, 0x00F0, 0x000F, 0xF000))
     plain_pbm()
     tiff_tiled_16bit()
     tiff_12bit()
