@@ -6,6 +6,8 @@
 #include "CodecLimits.h"
 
 #include <bit>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 
 namespace Platform {
@@ -106,8 +108,9 @@ QImage os2Decode(const TFileBytes& b, QString& error)
 QImage sixteenBitDecode(const TFileBytes& b, QString& error)
 {
     const uint32_t headerSize = b.le32(14);
+    // A negative height stores the rows top first; the most negative one has no positive twin.
     const int32_t height = int32_t(b.le32(22));
-    Layout l { int(int32_t(b.le32(18))), height < 0 ? -height : height, 16, height > 0, qsizetype(b.le32(10)) };
+    Layout l { int(int32_t(b.le32(18))), height == INT32_MIN ? 0 : std::abs(height), 16, height > 0, qsizetype(b.le32(10)) };
     const uint32_t compression = b.le32(30);
     uint32_t masks[4] = { 0x7C00, 0x03E0, 0x001F, 0 };
     if (compression == kBitFields || compression == kAlphaBitFields) {

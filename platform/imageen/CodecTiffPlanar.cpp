@@ -129,8 +129,9 @@ Layout layoutOf(TIFF* tiff)
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra) {
-        l.alpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
-        l.associatedAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+        // An alpha the samples do not hold is none.
+        l.alpha = (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA) && l.samples > l.colourSamples();
+        l.associatedAlpha = l.alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     }
     // Floats of another range than 0..1 say so in these two tags.
     double low = 0, high = 0;
@@ -318,6 +319,9 @@ QImage TiffVariantDecode(const QByteArray& data, QString& error)
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(l.width).arg(l.height);
         return {};
     }
+    // Pixels no tile or strip reaches stay black rather than hold old memory.
+    if (!lab)
+        image.fill(0);
     const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
     const int chunkSamples = separate ? 1 : l.samples;
     const tmsize_t chunkSize = l.tiled ? TIFFTileSize(tiff.get()) : TIFFStripSize(tiff.get());
