@@ -144,14 +144,15 @@ QString targetRefusal(const QString& fileName, bool overwrite, TStoreOutcome::Ki
         return QStringLiteral("There is a folder of that name");
     if (!S_ISREG(entry.st_mode))
         return QStringLiteral("It is not a regular file");
-    if (!overwrite) {
-        kind = TStoreOutcome::Exists;
-        return QStringLiteral("The file already exists");
-    }
+    // A file that cannot be replaced anyway says so first, not that overwriting would help.
     if (markedReadOnly(entry))
         return QStringLiteral("The file is read-only");
     if (::access(name.constData(), W_OK) != 0)
         return errno == EROFS ? writeFailureText(errno) : QStringLiteral("You have no permission to change the file");
+    if (!overwrite) {
+        kind = TStoreOutcome::Exists;
+        return QStringLiteral("The file already exists");
+    }
     return {};
 }
 
