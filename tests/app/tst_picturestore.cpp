@@ -11,6 +11,7 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "PictureFiles.h"
 #include "PictureStore.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include <QDir>
@@ -24,18 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contentOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QStringList entriesOf(const QString& folder)
 {
@@ -53,6 +42,8 @@ Quorrel::BatchOptions batchOptions(const QString& output, bool overwrite)
     return options;
 }
 
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 using TestPictures::rowPicture;
 
 const QByteArray kOldContent = "the picture that was there before";
@@ -173,7 +164,7 @@ private Q_SLOTS:
         // Nothing beside the target: no temporary of any road is left.
         QCOMPARE(entriesOf(folder), before);
         if (!reason.isEmpty() && before.contains(QStringLiteral("out.png")))
-            QCOMPARE(contentOf(file), kOldContent);
+            QCOMPARE(readBytes(file), kOldContent);
         if (reason.isEmpty())
             QCOMPARE(QImage(file).size(), QSize(64, 38));
     }
@@ -203,7 +194,7 @@ private Q_SLOTS:
         Platform::TWriteOptions options;
         options.cancelled = &cancelled;
         QCOMPARE(Platform::WritePicture(rowPicture(8, 8), file, {}, options).kind, Platform::TStoreOutcome::Cancelled);
-        QCOMPARE(contentOf(file), kOldContent);
+        QCOMPARE(readBytes(file), kOldContent);
         QCOMPARE(entriesOf(folder.path()), QStringList { QStringLiteral("Final.png") });
     }
 
