@@ -2,11 +2,7 @@
 #include "PictureFiles.h"
 
 #include "CodecFormats.h"
-#include "CodecJpegRead.h"
-#include "CodecRead.h"
 #include "PictureStore.h"
-
-#include <QFile>
 
 namespace Quorrel {
 
@@ -32,17 +28,7 @@ TOutcome documentOutcome(const Platform::TStoreOutcome& outcome, const QString& 
 
 bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize)
 {
-    // Opened as the full read opens it: a file swapped for a pipe since is never waited on.
-    QString refusal;
-    const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
-    if (!file || Platform::DetectFileType(file.get()) != Platform::ioJPEG)
-        return false;
-    const Platform::TJpegPreview decoded = Platform::DecodeJpegPreview(file.get(), atLeast);
-    if (decoded.image.isNull())
-        return false;
-    preview = decoded.image;
-    fullSize = decoded.fullSize;
-    return true;
+    return Platform::ReadPicturePreview(fileName, atLeast, preview, fullSize);
 }
 
 TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cancelled, LoadedPicture& out)

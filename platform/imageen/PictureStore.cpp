@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "CodecFormats.h"
+#include "CodecJpegRead.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "ImageEnIO.h"
@@ -185,6 +186,20 @@ TReadPicture ReadPicture(const QString& fileName, const TReadOptions& options)
             return read;
         QThread::msleep(options.pauseMs);
     }
+}
+
+bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize)
+{
+    QString refusal;
+    const std::unique_ptr<QFile> file = OpenPictureFile(fileName, refusal);
+    if (!file || DetectFileType(file.get()) != ioJPEG)
+        return false;
+    const TJpegPreview decoded = DecodeJpegPreview(file.get(), atLeast);
+    if (decoded.image.isNull())
+        return false;
+    preview = decoded.image;
+    fullSize = decoded.fullSize;
+    return true;
 }
 
 TStoreOutcome WritePicture(

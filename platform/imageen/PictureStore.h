@@ -4,6 +4,7 @@
 #include "PictureInfo.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -70,6 +71,11 @@ struct TWriteOptions
 
 // Reads a picture file: only a regular file, opened without blocking (see OpenPictureFile).
 TReadPicture ReadPicture(const QString& fileName, const TReadOptions& options = {});
+
+// A reduced picture of a JPEG file that covers atLeast, decoded in the DCT domain at a fraction
+// of the full decode's cost, and the upright size of the whole picture; false (nothing decoded)
+// for other formats and for pictures too small to gain from it. Opened as ReadPicture opens.
+bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize);
 
 // Writes image to fileName through one atomic file (TAtomicFile), with info's metadata where
 // the format holds it. A target is refused before anything is written when the user cannot
