@@ -64,7 +64,11 @@ bool TAtomicFile::open()
     const mode_t mode = replaces ? existing.st_mode & 07777 : 0666;
     // A file without a name until it is complete: a process killed while writing leaves
     // nothing behind. File systems without unnamed files get a hidden named one.
-    m_fd = ::open(encoded(QFileInfo(m_target).absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // It is named through /proc at commit, so only where /proc is there.
+    static const bool canNameLater = ::access("/proc/self/fd", X_OK) == 0;
+    errno = EOPNOTSUPP;
+    if (canNameLater)
+        m_fd = ::open(encoded(QFileInfo(m_target).absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     for (int tries = 0; m_fd == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST) && tries < 100;
          ++tries) {
         m_temporary = hiddenName();
