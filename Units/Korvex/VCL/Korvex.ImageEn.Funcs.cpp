@@ -127,6 +127,10 @@ TImageEnView& Load(TImageEnView& image, const QString& fileName, bool reSize)
         if (!reSize)
             return loadFileAsIs(image, fileName);
         const Platform::TReadPicture read = Platform::ReadPicture(fileName);
+        // A file that cannot be opened clears the view quietly; one that cannot be decoded is
+        // reported as a bitmap read from it is.
+        if (read.outcome.kind == Platform::TStoreOutcome::Failed)
+            reportError(read.outcome.reason + QStringLiteral(" when loading BitMap from ") + fileName);
         if (!read.outcome.succeeded())
             return read.outcome.message();
         return assignFitted(image, Platform::TIEBitmap(read.image));
