@@ -158,7 +158,8 @@ QImage freshBuffer(int width, int height)
     const size_t bytes = size_t(stride) * size_t(height);
     if (bytes < MappedFrom)
         return QImage(width, height, QImage::Format_RGB888);
-    const bool huge = hugePagesOffered() && freeHugeBlocks() >= 2 * (bytes / HugePage + 1) + 64;
+    // A margin of free blocks is left to the rest of the system (and to a race with it).
+    const bool huge = hugePagesOffered() && freeHugeBlocks() >= bytes / HugePage + 1 + 32;
     const size_t length = huge ? bytes + HugePage : bytes;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
         MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
