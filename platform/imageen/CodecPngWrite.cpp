@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecPngWrite.h"
 
+#include "HuffmanDeflate.h"
 #include "ParallelDeflate.h"
 #include "RowThreads.h"
 
@@ -23,6 +24,12 @@ constexpr size_t kDictionary = size_t(32) * 1024;
 // zlib's level for flat blocks: on screenshots level 7 is 2 % smaller than the default 6 for
 // 15 % more time; 8 and 9 gain another 2 % for twice and five times the time.
 constexpr int kFlatLevel = 7;
+// And for filtered blocks with repeats: as small as level 6 at a third of its time.
+constexpr int kMatchLevel = 3;
+// The sample a block's compression is chosen on, and how much smaller than Huffman codes
+// alone the match search must make it (in percent of their size) to be chosen.
+constexpr size_t kTrialBytes = size_t(64) * 1024;
+constexpr size_t kMatchGainPercent = 97;
 
 void putU32(QByteArray& out, quint32 value)
 {
@@ -105,12 +112,9 @@ void filterRow(
     std::copy(f[best], f[best] + length, out + 1);
 }
 
-// How rows of a block are written and compressed, chosen from the share of bytes that
-// repeat the same byte of the pixel to their left: most of them in screenshots and drawings,
-// a few in photographs, hardly any in noise.
-enum class BlockKind { Flat, Smooth, Noisy };
-
-BlockKind kindOf(const QImage& image, int first, int end, size_t bpp)
+// Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
+// screenshots and drawings do and photographs never.
+bool looksFlat(const QImage& image, int first, int end, size_t bpp)
 {
     const size_t rowBytes = size_t(image.width()) * bpp;
     uint64_t same = 0;
@@ -123,9 +127,30 @@ BlockKind kindOf(const QImage& image, int first, int end, size_t bpp)
         same += repeats;
         all += rowBytes > bpp ? rowBytes - bpp : 0;
     }
-    if (all == 0 || same * 2 >= all)
-        return BlockKind::Flat;
-    return same * 8 >= all ? BlockKind::Smooth : BlockKind::Noisy;
+    return all == 0 || same * 2 >= all;
+}
+
+// Whether filtered rows hold repeats that a match search finds: tried on a sample of them,
+// zlib's fastest level against Huffman codes alone (whose size follows from the counts).
+// Photographs with noise in every sample hardly repeat; pixels whose channels vary together,
+// or smooth areas, repeat as patterns a few pixels long.
+bool repeatsFound(const std::vector<uint8_t>& filtered)
+{
+    const size_t sample = std::min(filtered.size(), kTrialBytes);
+    if (sample == 0)
+        return false;
+    z_stream stream {};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return true;
+    std::vector<uint8_t> out(deflateBound(&stream, uLong(sample)));
+    stream.next_in = const_cast<Bytef*>(filtered.data());
+    stream.avail_in = uInt(sample);
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    const size_t matched = size_t(stream.total_out);
+    deflateEnd(&stream);
+    return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
 QByteArray header(const QImage& image, bool alpha)
@@ -170,9 +195,9 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
         const int first = index * rowsPerBlock;
         return std::pair { first, std::min(image.height(), first + rowsPerBlock) };
     };
-    const auto kindOfBlock = [&](int index) {
+    const auto isFlat = [&](int index) {
         const auto [first, end] = blockRows(index);
-        return kindOf(image, first, end, size_t(bpp));
+        return looksFlat(image, first, end, size_t(bpp));
     };
     // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
     const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
@@ -196,24 +221,22 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
     const QList<QByteArray> pieces = DeflateInParallel(blocks, [&](int index, TDeflateBlock& block) {
         std::vector<uint8_t> scratch;
         const auto [first, end] = blockRows(index);
-        const BlockKind kind = kindOfBlock(index);
-        const bool flat = kind == BlockKind::Flat;
-        if (flat) {
-            // Flat pixels repeat: unfiltered rows, matched far back, compress best (on
-            // screenshots 30 % smaller than filtered ones). The rows just before the block,
+        const bool flat = isFlat(index);
+        putRows(first, end, flat, block.data, scratch);
+        if (flat || repeatsFound(block.data)) {
+            // Repeats are matched far back: in flat blocks (screenshots) unfiltered rows
+            // compress best, 30 % smaller than filtered ones. The rows just before the block,
             // as the stream holds them, are its dictionary.
-            block.level = kFlatLevel;
+            block.level = flat ? kFlatLevel : kMatchLevel;
             block.strategy = Z_DEFAULT_STRATEGY;
             if (index > 0)
-                putRows(std::max(0, first - contextRows), first, kindOfBlock(index - 1) == BlockKind::Flat,
-                    block.before, scratch);
+                putRows(std::max(0, first - contextRows), first, isFlat(index - 1), block.before, scratch);
         } else {
-            // Filtered photographs leave short repeats at best: runs and Huffman codes make
-            // them 10 % smaller than a full search at level 6 does, at a third of its time;
-            // where nothing repeats, Huffman codes alone do as well another 10 % faster.
-            block.strategy = kind == BlockKind::Smooth ? Z_RLE : Z_HUFFMAN_ONLY;
+            // Filtered rows of a photograph with noise in every sample: Huffman codes alone
+            // make them 10 % smaller than a match search at level 6 does (which codes the
+            // matches it finds worse), at a fraction of its time.
+            block.strategy = Z_HUFFMAN_ONLY;
         }
-        putRows(first, end, flat, block.data, scratch);
     });
     if (pieces.isEmpty()) {
         error = QStringLiteral("Not enough memory to write the picture");

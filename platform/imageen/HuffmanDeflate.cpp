@@ -194,33 +194,48 @@ void storedBlocks(const uint8_t* data, size_t size, bool final, BitWriter& out)
     } while (size > 0);
 }
 
+// The counts of each byte and the end of block, and their code lengths (with two unused
+// one-bit distance codes after them, since every inflater takes a complete distance code).
+struct LiteralCode
+{
+    uint32_t freq[kLiterals] = {};
+    uint8_t lengths[kLiterals + 2] = {};
+
+    LiteralCode(const uint8_t* data, size_t size)
+    {
+        // Counted in four tables, so that runs of one byte do not wait on one counter.
+        uint32_t counts[4][256] = {};
+        size_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            ++counts[0][data[i]];
+            ++counts[1][data[i + 1]];
+            ++counts[2][data[i + 2]];
+            ++counts[3][data[i + 3]];
+        }
+        for (; i < size; ++i)
+            ++counts[0][data[i]];
+        for (int s = 0; s < 256; ++s)
+            freq[s] = counts[0][s] + counts[1][s] + counts[2][s] + counts[3][s];
+        freq[kEndOfBlock] = 1;
+        codeLengths(freq, kLiterals, kMaxCodeBits, lengths);
+        lengths[kLiterals] = 1;
+        lengths[kLiterals + 1] = 1;
+    }
+
+    uint64_t dataBits() const
+    {
+        uint64_t bits = 0;
+        for (int s = 0; s < kLiterals; ++s)
+            bits += uint64_t(freq[s]) * lengths[s];
+        return bits;
+    }
+};
+
 void huffmanBlock(const uint8_t* data, size_t size, bool final, BitWriter& out)
 {
-    // Counted in four tables, so that runs of one byte do not wait on one counter.
-    uint32_t counts[4][256] = {};
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        ++counts[0][data[i]];
-        ++counts[1][data[i + 1]];
-        ++counts[2][data[i + 2]];
-        ++counts[3][data[i + 3]];
-    }
-    for (; i < size; ++i)
-        ++counts[0][data[i]];
-    uint32_t freq[kLiterals] = {};
-    for (int s = 0; s < 256; ++s)
-        freq[s] = counts[0][s] + counts[1][s] + counts[2][s] + counts[3][s];
-    freq[kEndOfBlock] = 1;
-
-    uint8_t lengths[kLiterals + 2];
-    codeLengths(freq, kLiterals, kMaxCodeBits, lengths);
-    // Two distance codes of one bit, never used: every inflater takes a complete code.
-    lengths[kLiterals] = 1;
-    lengths[kLiterals + 1] = 1;
-
-    uint64_t dataBits = 0;
-    for (int s = 0; s < kLiterals; ++s)
-        dataBits += uint64_t(freq[s]) * lengths[s];
+    const LiteralCode code(data, size);
+    const uint8_t* lengths = code.lengths;
+    const uint64_t dataBits = code.dataBits();
     // Data that no code shrinks (a few hundred bytes of noise) is better stored.
     if (dataBits > uint64_t(size) * 8) {
         storedBlocks(data, size, final, out);
@@ -268,6 +283,16 @@ void huffmanBlock(const uint8_t* data, size_t size, bool final, BitWriter& out)
 }
 
 } // namespace
+
+size_t HuffmanDeflatedSize(const uint8_t* data, size_t size)
+{
+    size_t bytes = 0;
+    for (size_t done = 0; done < size; done += kBlockBytes) {
+        const size_t take = std::min(size - done, kBlockBytes);
+        bytes += size_t(std::min<uint64_t>(LiteralCode(data + done, take).dataBits(), uint64_t(take) * 8) + 7) / 8;
+    }
+    return bytes;
+}
 
 void HuffmanDeflate(const uint8_t* data, size_t size, bool last, QByteArray& out)
 {

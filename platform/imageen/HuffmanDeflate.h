@@ -15,4 +15,8 @@ namespace Platform {
 // followed by an empty stored block, as zlib's sync flush, so that other blocks can follow.
 void HuffmanDeflate(const uint8_t* data, size_t size, bool last, QByteArray& out);
 
+// The bytes HuffmanDeflate takes for data in one block, header left out: what a choice
+// between it and a match search compares.
+size_t HuffmanDeflatedSize(const uint8_t* data, size_t size);
+
 } // namespace Platform
