@@ -125,14 +125,15 @@ def main():
 
     rows = []
 
-    def row(name, key, figure, reference, target, unit="ms", peers=PEERS, quorrel=None, scale=1.0):
-        q = quorrel if quorrel is not None else med(key, "Quorrel", figure)
+    def row(name, key, figure, reference, target, unit="ms", peers=PEERS, scale=1.0):
+        q = med(key, "Quorrel", figure)
+        number = "%.2f" if unit == "MB" else "%.1f"
         cells = []
         values = {}
         for who in PEERS:
             v = med(key, who, figure) if who in peers else None
             values[who] = v
-            cells.append("%.1f" % (v * scale) if v is not None else "")
+            cells.append(number % (v * scale) if v is not None else "")
         if reference == "best":
             present = {w: v for w, v in values.items() if v is not None}
             ref_name = min(present, key=present.get)
@@ -141,7 +142,7 @@ def main():
             ref_name, ref = reference
         ratio = q / ref
         met = "" if target is None else ("yes" if ratio <= target else "no")
-        rows.append("| %s | %.1f %s | %s | %.2f (%s) | %s | %s | %s |" % (
+        rows.append(("| %s | " + number + " %s | %s | %.2f (%s) | %s | %s | %s |") % (
             name, q * scale, unit, " | ".join(cells), ratio, ref_name,
             "≤ %.2f" % target if target is not None else "", met, spread(key, figure)))
 
