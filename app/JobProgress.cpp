@@ -23,51 +23,67 @@ QString describe(const DocumentJob& job)
 
 } // namespace
 
+void ShowProgress(QWidget* parent, DocumentJob* job)
+{
+    if (job->isFinished())
+        return;
+    auto* progress = new QProgressDialog(describe(*job), QStringLiteral("Cancel"), 0, 0, parent);
+    progress->setObjectName(QStringLiteral("JobProgress"));
+    progress->setWindowTitle(QStringLiteral("Quorrel"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->hide();
+    auto* showLater = new QTimer(progress);
+    showLater->setSingleShot(true);
+    QObject::connect(showLater, &QTimer::timeout, progress, &QWidget::show);
+    showLater->start(kShowAfterMs);
+    const QPointer<DocumentJob> watched(job);
+    QObject::connect(progress, &QProgressDialog::canceled, progress, [progress, watched] {
+        // After the job has ended there is nothing left to cancel.
+        if (!watched || watched->isFinished())
+            return;
+        watched->cancel();
+        // A load has ended with that; a save finishes its file or cleans up first.
+        if (watched && !watched->isFinished()) {
+            progress->setLabelText(QStringLiteral("Cancelling..."));
+            progress->setCancelButton(nullptr);
+            progress->show();
+        }
+    });
+    // Gone before the outcome is delivered: a failure is told in a box of its own.
+    // reset() also stops the dialog's own show timer, which would otherwise bring it up over
+    // the box that tells the outcome, where Return would press its Cancel button.
+    auto remove = [progress, showLater] {
+        showLater->stop();
+        progress->reset();
+        progress->hide();
+        progress->deleteLater();
+    };
+    QObject::connect(job, &DocumentJob::ending, progress, remove);
+    QObject::connect(job, &QObject::destroyed, progress, remove);
+}
+
 TOutcome RunWithProgress(QWidget* parent, DocumentJob* job)
 {
-    QPointer<DocumentJob> watched(job);
     TOutcome outcome = job->outcome();
     if (job->isFinished())
         return outcome;
     QEventLoop loop;
+    bool ended = false;
     QObject::connect(job, &DocumentJob::finished, &loop, [&](const TOutcome& result) {
+        ended = true;
         outcome = result;
         loop.quit();
     });
-
-    QProgressDialog progress(describe(*job), QStringLiteral("Cancel"), 0, 0, parent);
-    progress.setObjectName(QStringLiteral("JobProgress"));
-    progress.setWindowTitle(QStringLiteral("Quorrel"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumDuration(0);
-    progress.hide();
-    bool ended = false;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        // After the job has ended there is nothing left to cancel.
-        if (ended)
-            return;
-        if (watched)
-            watched->cancel();
-        progress.setLabelText(QStringLiteral("Cancelling..."));
-        progress.setCancelButton(nullptr);
-        progress.show();
+    // Its owner gone (the window closing), the job has let its work go.
+    QObject::connect(job, &QObject::destroyed, &loop, [&] {
+        if (!ended)
+            outcome = TOutcome::cancelled();
+        loop.quit();
     });
-    QTimer showLater;
-    showLater.setSingleShot(true);
-    QObject::connect(&showLater, &QTimer::timeout, &progress, [&] { progress.show(); });
-    showLater.start(kShowAfterMs);
-    // Gone before the outcome is delivered: a failure is told in a box of its own.
-    // reset() also stops the dialog's own show timer, which would otherwise bring it up over
-    // the box that tells the outcome, where Return would press its Cancel button.
-    QObject::connect(job, &DocumentJob::ending, &progress, [&] {
-        ended = true;
-        showLater.stop();
-        progress.reset();
-        progress.hide();
-    });
-
+    ShowProgress(parent, job);
     loop.exec();
     return outcome;
 }

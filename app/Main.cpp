@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DocumentJob.h"
 #include "Guarded.h"
+#include "JobProgress.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
@@ -11,13 +12,16 @@
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
+#include "MainAccessible.h"
 #include "MainDesktop.h"
+#include "PackagedUpdates.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -32,6 +36,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -39,7 +46,7 @@ namespace {
 // The product's identity towards the download server; the same in every build.
 const QUuid kProgramID(QStringLiteral("{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}"));
 
-const QString kDesignCaption = QStringLiteral("Quorrel vX.YY - band stretcher - (c) YYYY Korvex");
+const QString kDesignCaption = QStringLiteral("Quorrel vX.YY band stretcher \u00a9 YYYY Korvex");
 
 constexpr int kDesignClientWidth = 727;
 constexpr int kDesignClientHeight = 617;
@@ -99,6 +106,17 @@ QString firstArgumentAsGiven()
     return {};
 }
 
+// A name that leads nowhere: empty, or no entry at its place (a link to nothing included).
+// A name that cannot be looked up (a link loop, a folder without search permission) does
+// exist as far as the user can tell, and its load says what is wrong.
+bool nameExists(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    struct stat info = {};
+    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 QString yearText(int year)
 {
     return year == kFirstCopyrightYear
@@ -122,6 +140,7 @@ TMainForm::TMainForm()
     createMenus();
     wireEvents();
     wireDocument();
+    Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
     OnCreate = [this] { FormCreate(); };
@@ -334,12 +353,14 @@ void TMainForm::FormCreate()
     Scale->setValue(Settings::Scale(Scale->value()));
 
     // The command line's picture was made absolute where it entered (the program's entry).
+    // Only a name that does not exist gives way to the stored picture: a folder, a pipe or a
+    // name that cannot be reached is opened, so that the load tells why it is no picture.
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
     QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
-    if (const QString given = firstArgumentAsGiven();
-        !QFileInfo(startFile).isFile() && given.contains(QLatin1Char('"')))
+    if (const QString given = firstArgumentAsGiven(); !nameExists(startFile) && given.contains(QLatin1Char('"')))
         startFile = given;
-    if (!QFileInfo(startFile).isFile())
+    const bool named = nameExists(startFile);
+    if (!named)
         startFile = Settings::MasterFile();
 
     StdCaption = kDesignCaption;
@@ -348,11 +369,13 @@ void TMainForm::FormCreate()
         QStringLiteral("X.YY"), versionText(Korvex::GetFileInfo(Platform::ParamStr(0)).ProductVersion));
     setWindowTitle(StdCaption);
 
-    if (QFileInfo(startFile).isFile())
+    // The stored picture is opened only while it is a picture file; gone, it is dropped silently.
+    if (named || QFileInfo(startFile).isFile())
         openAtStartUp(startFile);
 
     SetMasterPanelWidth(Settings::MasterWidth(MasterPanelWidth()));
     AutoUpdateItem->setChecked(Settings::AutoUpdate(AutoUpdateItem->isChecked()));
+    Quorrel::LeaveUpdatesToPackageManager(*AutoUpdateItem);
     updateCommands();
     // Only the check mark: the update log's own switch changes when the user clicks the item.
     AutoUpdateLoggingItem->setChecked(
@@ -367,16 +390,21 @@ void TMainForm::openAtStartUp(const QString& fileName)
     Quorrel::DocumentJob* job = Document->startOpen(fileName);
     if (!job)
         return;
+    // A slow picture shows its progress once the window is up, with Cancel.
+    Quorrel::ShowProgress(this, job);
     Platform::TRect band;
     if (const QString stored = Settings::Selection(); !stored.isEmpty())
         Korvex::TRectHelper::FromString(band, stored);
     if (band.IsEmpty())
         return;
     // The job ends with its load, so the band is restored at most once, and only on success.
+    // The result it brings back is the last session's work, not new work of this one.
     connect(job, &Quorrel::DocumentJob::finished, this,
         Quorrel::Guarded([this, band](const Quorrel::TOutcome& outcome) {
-            if (outcome.succeeded())
-                MakePreview(band);
+            if (!outcome.succeeded())
+                return;
+            MakePreview(band);
+            Document->markResultUnedited();
         }));
 }
 
@@ -392,8 +420,7 @@ void TMainForm::FormActivate()
     // Runs once per run.
     OnActivate = nullptr;
     // After the activation has been handled: the check waits for the server in an event loop.
-    if (AutoUpdate())
-        QTimer::singleShot(0, this, [this] { Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow()); });
+    QTimer::singleShot(0, this, [this] { UpdateAtFirstActivation(); });
 }
 
 void TMainForm::ProcessCommandLine(Korvex::TCommandLineParser& CMD, bool PrimaryInstance)

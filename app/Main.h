@@ -68,7 +68,8 @@ public:
     // Opens a picture named by a second start of the program; other files are ignored.
     void LoadFile(const QString& fileName);
     // Saves the result under the proposed name, through the save dialog when sender is set
-    // (or when the proposal would replace the opened picture).
+    // (or when the proposal would replace the opened picture). A proposal that would replace
+    // another existing file asks "Replace NAME?" first: Yes replaces, No shows the dialog.
     Quorrel::TOutcome SaveAsItemClick(QObject* sender);
     Quorrel::TOutcome SaveItemClick();
     // Writes the result to fileName; on success the save settings follow it.
@@ -87,6 +88,9 @@ public:
     void AboutItemClick();
     // What the update needs of this window: the question about unsaved work, and closing.
     Korvex::TUpdateWindow UpdateWindow();
+    // At the first activation: tells the user when the update just tried installed nothing,
+    // else runs the automatic check when "Auto-Update" is on.
+    void UpdateAtFirstActivation();
     // The ten lines of the update history the About box shows.
     static QString UpdateHistory();
 
@@ -161,6 +165,8 @@ private:
     void updateCommands();
     void showLoadingFailed(const QString& fileName, const QString& error);
     void showSavingFailed(const QString& fileName, const QString& error);
+    // Saving to path without a dialog would replace a file this picture's work did not write.
+    bool replacesOthersFile(const QString& path) const;
     // Opens fileName once the question is answered; rememberAsMaster writes "MasterFile".
     Quorrel::TOutcome openPicture(const QString& fileName, bool rememberAsMaster);
     void openAtStartUp(const QString& fileName);

@@ -157,19 +157,20 @@ void TMainForm::whenIdle(std::function<void()> command)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A load is let go at once (its decode may finish in the background, unused); the window
+    // then closes as it would without it.
+    if (Quorrel::DocumentJob* job = Document->job(); job && job->kind() == Quorrel::DocumentJob::Kind::Load)
+        job->cancel();
     if (Platform::Application && Platform::Application->Terminating()) {
         // The session is ending and cannot wait for an answer: nothing is written that the user
-        // did not ask for, a load is dropped, and a save already running is finished.
-        if (Quorrel::DocumentJob* job = Document->job()) {
-            if (job->kind() == Quorrel::DocumentJob::Kind::Load)
-                job->cancel();
+        // did not ask for, and a save already running is finished.
+        if (Quorrel::DocumentJob* job = Document->job())
             job->waitForFinished();
-        }
         event->accept();
         return;
     }
     if (Document->isBusy()) {
-        // Closed once the load or save has ended, with the question if the work is unsaved.
+        // Closed once the save has ended, with the question if the work is unsaved.
         m_closePending = true;
         event->ignore();
         return;

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -84,17 +85,36 @@ TOutcome TMainForm::SaveAsItemClick(QObject* sender)
     const QString name = SaveName();
     const Quorrel::SaveProposal proposal = Quorrel::ProposeSave(name,
         Settings::SaveDir(TPathStrHelper::PathOnly(name)), Settings::FinalName(), Document->masterFile());
-    QString path;
-    // Without a dialog the opened picture is never replaced: then the user is asked where to.
-    if (sender || proposal.replacesOpenedPicture) {
+    QString path = proposal.path();
+    // Without a dialog the opened picture is never replaced (the user is asked where to), nor
+    // any other file this picture's work did not write: that only when the user says so.
+    bool choose = sender || proposal.replacesOpenedPicture;
+    if (!choose && replacesOthersFile(path)) {
+        switch (MsgDlg(QStringLiteral("Replace %1?").arg(QFileInfo(path).fileName()), mtConfirmation,
+            { mbYes, mbNo, mbCancel }, 0, mbNo)) {
+        case mrYes:
+            break;
+        case mrNo:
+            choose = true;
+            break;
+        default:
+            return TOutcome::cancelled();
+        }
+    }
+    if (choose) {
         path = Quorrel::AbsolutePicturePath(
             Quorrel::ExecuteSaveDialog(this, TDirStrHelper::NoBackslash(proposal.folder), proposal.fileName));
         if (path.isEmpty())
             return TOutcome::cancelled();
-    } else {
-        path = proposal.path();
     }
     return Save(path);
+}
+
+bool TMainForm::replacesOthersFile(const QString& path) const
+{
+    // A folder in the way is not replaced at all: the save tells so.
+    const QFileInfo target(path);
+    return (target.exists() || target.isSymLink()) && !target.isDir() && !Document->wroteFile(path);
 }
 
 TOutcome TMainForm::SaveItemClick()

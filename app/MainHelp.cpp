@@ -4,9 +4,11 @@
 
 #include "Common.h"
 #include "Korvex.About.h"
+#include "Korvex.AutoUpdate.Notice.h"
 #include "Korvex.AutoUpdate.Prompts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.Prompts.h"
+#include "PackagedUpdates.h"
 
 #include <QAction>
 
@@ -40,7 +42,20 @@ void TMainForm::AutoUpdateItemClick()
 
 void TMainForm::UpdateCheckItemClick()
 {
+    if (Quorrel::PackageManagerUpdates()) {
+        Korvex::MsgDlg(Quorrel::PackageManagerUpdateText(), Korvex::mtInformation, { Korvex::mbOK }, 0);
+        return;
+    }
     Korvex::CheckUpdate(ProgramID, true, false, UpdateWindow());
+}
+
+void TMainForm::UpdateAtFirstActivation()
+{
+    // Right after an update that failed, the same offer again would only fail again.
+    if (const QString notInstalled = Korvex::UpdateNotInstalledMessage(); !notInstalled.isEmpty())
+        Korvex::MsgDlg(notInstalled, Korvex::mtWarning, { Korvex::mbOK }, 0);
+    else if (AutoUpdate())
+        Korvex::CheckUpdate(ProgramID, false, false, UpdateWindow());
 }
 
 Korvex::TUpdateWindow TMainForm::UpdateWindow()

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BatchMain.h"
 #include "BatchOptions.h"
+#include "DocumentJob.h"
 #include "Korvex.IniFiles.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.Startup.h"
@@ -17,6 +18,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -93,6 +95,14 @@ int main(int argc, char** argv)
             application.CreateForm(MainForm);
             code = application.Run();
             Korvex::TRegistryIniFile::SetProblemHandler(nullptr);
+            // A load let go as the window closed may still be decoding: the process ends
+            // under it without the destructors of the application and of the libraries' state,
+            // which it may still be using. The settings are written already.
+            if (Quorrel::DocumentJob::runningWorkers() > 0) {
+                Korvex::stopUnits();
+                std::fflush(nullptr);
+                std::_Exit(code);
+            }
         }
         Korvex::stopUnits();
     } catch (const std::exception& e) {

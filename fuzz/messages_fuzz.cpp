@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
 
 #include <cstdint>
@@ -48,11 +49,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(*argc, *argv);
     Platform::SetProcessArguments(*argc, *argv);
-    // A private folder of this run for the window's socket.
-    QByteArray folder = QByteArray(qgetenv("TMPDIR").isEmpty() ? "/tmp" : qgetenv("TMPDIR")) + "/messages_fuzz-XXXXXX";
-    if (!::mkdtemp(folder.data()))
+    // A private folder of this run for the window's socket, removed when the run ends (after
+    // the window, made below).
+    struct TRunFolder
+    {
+        QByteArray path;
+        ~TRunFolder() { QDir(QString::fromLocal8Bit(path)).removeRecursively(); }
+    };
+    static TRunFolder folder { QByteArray(qgetenv("TMPDIR").isEmpty() ? "/tmp" : qgetenv("TMPDIR"))
+        + "/messages_fuzz-XXXXXX" };
+    if (!::mkdtemp(folder.path.data()))
         std::abort();
-    Platform::SetRuntimeDir(QString::fromLocal8Bit(folder));
+    Platform::SetRuntimeDir(QString::fromLocal8Bit(folder.path));
     // Made after the endpoints' registry, so it ends before it at exit.
     static const std::unique_ptr<Platform::TWindowEndpoint> window
         = std::make_unique<Platform::TWindowEndpoint>(readForwarded);

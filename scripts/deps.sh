@@ -17,7 +17,9 @@ packages=(
   openssl
   libbenchmark-dev
   xvfb xauth xdotool openbox x11-utils wmctrl
-  time
+  time parallel
+  weston qt6-wayland
+  at-spi2-core python3-pyatspi dbus
   fonts-dejavu-core
 )
 

@@ -36,8 +36,7 @@ QString extensionFor(const BatchOptions& options, const QString& picture, int de
 bool OutputIsFolder(const BatchOptions& options)
 {
     return !options.output.isEmpty()
-        && (options.pictures.size() > 1 || options.output.endsWith(QLatin1Char('/'))
-            || QFileInfo(options.output).isDir());
+        && (options.output.endsWith(QLatin1Char('/')) || QFileInfo(options.output).isDir());
 }
 
 QString CheckOutput(const BatchOptions& options)
@@ -47,11 +46,14 @@ QString CheckOutput(const BatchOptions& options)
     const QFileInfo output(options.output);
     if (OutputIsFolder(options)) {
         if (output.exists() && !output.isDir())
-            return QStringLiteral("--output %1 is a file, but %2 pictures need a folder")
-                .arg(options.output)
-                .arg(options.pictures.size());
+            return QStringLiteral("--output %1 is a file, not a folder").arg(options.output);
         return {};
     }
+    if (options.pictures.size() > 1)
+        return QStringLiteral("--output %1 is no folder, but %2 pictures need a folder "
+                              "(end the name with \"/\" to make one)")
+            .arg(options.output)
+            .arg(options.pictures.size());
     const TCodecFormat* byName = writerOf(output.suffix());
     if (options.format.isEmpty() && !byName)
         return QStringLiteral("--output %1: its extension names no format Quorrel writes; "

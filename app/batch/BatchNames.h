@@ -7,13 +7,14 @@
 
 namespace Quorrel {
 
-// Whether --output names a folder: one that exists, a path ending in "/", or any output
-// of a run over several pictures.
+// Whether --output names a folder: one that exists or a path ending in "/". Any other
+// output is one file, as cp takes its target.
 bool OutputIsFolder(const BatchOptions& options);
 
 // Checks the output of the options before any picture is read: a single output file needs
 // a format it can be written in, given by its extension or by --format, and the two must
-// agree; several pictures cannot share one output file. Empty when fine, else the reason.
+// agree; several pictures cannot share one output file (a folder to be made is asked for with
+// a trailing "/"). Empty when fine, else the reason.
 QString CheckOutput(const BatchOptions& options);
 
 // Where a picture's result goes and in which format.

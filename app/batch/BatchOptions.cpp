@@ -6,6 +6,7 @@
 #include "System.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace {
 
 // Switches that take a value, and on/off switches, as the grammar stores their names.
 const QStringList kValueSwitches = { QStringLiteral("BAND"), QStringLiteral("SCALE"),
-    QStringLiteral("OUTPUT"), QStringLiteral("FORMAT"), QStringLiteral("JOBS") };
+    QStringLiteral("OUTPUT"), QStringLiteral("FORMAT"), QStringLiteral("JOBS"), QStringLiteral("REPORT"),
+    QStringLiteral("SHARD") };
 const QStringList kFlagSwitches
     = { QStringLiteral("OVERWRITE"), QStringLiteral("HELP"), QStringLiteral("H"), QStringLiteral("VERSION") };
 // The diagnostic switches belong to the units' start-up and are read there.
@@ -27,6 +29,12 @@ bool takesValue(const QString& name)
 {
     return kValueSwitches.contains(name) || name == QLatin1String("DEBUGLEVEL");
 }
+
+// --files-from and -0 do not fit the grammar's names (a "-" inside switches a name off, a
+// digit is no name), so they are taken before it: "--files-from[=VALUE]", one dash or two.
+const QRegularExpression kFilesFrom(
+    QStringLiteral("^--?files-from(?:[=:](.*))?$"), QRegularExpression::CaseInsensitiveOption);
+const QLatin1String kNulSeparated("-0");
 
 bool isSwitch(const QString& argument)
 {
@@ -124,6 +132,44 @@ bool readNumber(const QString& name, const QString& text, int low, int high, int
     return false;
 }
 
+// The list of --files-from: attached to the switch (match) or the next argument.
+bool readFilesFrom(const QStringList& arguments, qsizetype& i, const QRegularExpressionMatch& match,
+    BatchOptions& options, QString& error)
+{
+    if (match.hasCaptured(1))
+        options.filesFrom = match.captured(1);
+    else if (i + 1 < arguments.size())
+        options.filesFrom = arguments[++i];
+    else {
+        error = QStringLiteral("--files-from needs a value");
+        return false;
+    }
+    if (options.filesFrom.isEmpty()) {
+        error = QStringLiteral("--files-from wants a file, or \"-\" for the standard input");
+        return false;
+    }
+    return true;
+}
+
+// "K/N": the K-th of N shares.
+bool readShard(const QString& text, BatchOptions& options, QString& error)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool shardOk = false;
+    bool shardsOk = false;
+    const int shard = parts.size() == 2 ? parts[0].trimmed().toInt(&shardOk) : 0;
+    const int shards = parts.size() == 2 ? parts[1].trimmed().toInt(&shardsOk) : 0;
+    if (!shardOk || !shardsOk || shards < 1 || shard < 1 || shard > shards) {
+        error = QStringLiteral("--shard wants K/N, the K-th of N shares with K from 1 to N, "
+                               "such as 2/8, not \"%1\"")
+                    .arg(text);
+        return false;
+    }
+    options.shard = shard;
+    options.shards = shards;
+    return true;
+}
+
 bool writable(const QString& extension)
 {
     const Platform::TCodecFormat* format = Platform::CodecOfExtension(extension);
@@ -147,7 +193,8 @@ bool IsBatchCommandLine(int argc, const char* const* argv)
         for (const QString& name : *names)
             if (commandLine.Switch(name) || !commandLine.ParamStr(name, QString()).isEmpty())
                 return true;
-    return false;
+    return std::any_of(arguments.begin(), arguments.end(),
+        [](const QString& argument) { return argument == kNulSeparated || kFilesFrom.match(argument).hasMatch(); });
 }
 
 std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QString& error)
@@ -161,7 +208,12 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
             switchesEnded = true;
         else if (switchesEnded || !isSwitch(arguments[i]))
             options.pictures.append(arguments[i]);
-        else if (!switchText(arguments, i, text, given, error))
+        else if (arguments[i] == kNulSeparated)
+            options.nulSeparated = true;
+        else if (const QRegularExpressionMatch filesFrom = kFilesFrom.match(arguments[i]); filesFrom.hasMatch()) {
+            if (!readFilesFrom(arguments, i, filesFrom, options, error))
+                return std::nullopt;
+        } else if (!switchText(arguments, i, text, given, error))
             return std::nullopt;
     }
 
@@ -202,7 +254,19 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
         return std::nullopt;
     }
     options.output = value("OUTPUT");
-    if (options.pictures.isEmpty()) {
+    const QString report = value("REPORT");
+    options.reportJson = report.compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+    if (!report.isEmpty() && !options.reportJson) {
+        error = QStringLiteral("--report knows only json, not \"%1\"").arg(report);
+        return std::nullopt;
+    }
+    if (!value("SHARD").isEmpty() && !readShard(value("SHARD"), options, error))
+        return std::nullopt;
+    if (options.nulSeparated && options.filesFrom.isEmpty()) {
+        error = QStringLiteral("-0 reads the list of --files-from: give one");
+        return std::nullopt;
+    }
+    if (options.pictures.isEmpty() && options.filesFrom.isEmpty()) {
         error = QStringLiteral("no picture given");
         return std::nullopt;
     }
@@ -224,13 +288,25 @@ QString BatchUsage()
         "  --band TOP:BOTTOM   the band, in picture rows (120:340) or in percentages of\n"
         "                      the height (25%:60%)\n"
         "  --scale N           the band's new height, 1 to 300 percent\n"
-        "  --output PATH       a file (for one picture) or a folder, made when missing,\n"
-        "                      where each result keeps its picture's name; by default\n"
+        "  --output PATH       a file (for one picture) or a folder (a name ending in\n"
+        "                      \"/\" or one that exists; made when missing), where each\n"
+        "                      result keeps its picture's name; by default\n"
         "                      NAME-stretched.EXT is written beside each picture\n"
         "  --format EXT        the format to write: png, jpg, webp, tif, bmp, ...; by\n"
         "                      default each picture's own, PNG where that has no writer\n"
         "  --jobs N            pictures worked on at once (default: up to 4)\n"
         "  --overwrite         replace files that exist, the pictures themselves too\n"
+        "  --files-from FILE   also the pictures FILE names, one a line (\"-\": the\n"
+        "                      standard input); an empty list is nothing to do\n"
+        "  -0                  the names in FILE end with NUL characters, as find's\n"
+        "                      -print0 and xargs -0 have them\n"
+        "  --report json       one JSON object a picture on the standard output:\n"
+        "                      input, output, status (\"written\" or \"failed\"),\n"
+        "                      message, milliseconds; the other lines then go to the\n"
+        "                      standard error\n"
+        "  --shard K/N         only the K-th of N equal shares of the pictures, sorted\n"
+        "                      by name (K from 1 to N): N runs together do every\n"
+        "                      picture once, such as the tasks of a Slurm array job\n"
         "  --help              show this text and end\n"
         "  --version           show the version and end\n"
         "\n"

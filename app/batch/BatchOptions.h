@@ -27,6 +27,11 @@ struct BatchOptions
     QString format; // the extension to write, without a dot; empty: each picture's own
     int jobs = 0; // pictures worked on at once
     bool overwrite = false;
+    QString filesFrom; // a file listing more pictures, "-" for the standard input; empty: none
+    bool nulSeparated = false; // the list's names end with NUL characters instead of line ends
+    bool reportJson = false; // one JSON object per picture on the standard output
+    int shard = 0; // this run's share of the pictures, 1 to shards; 0: all of them
+    int shards = 0;
     bool help = false;
     bool version = false;
     QStringList pictures;
@@ -39,7 +44,8 @@ bool IsBatchCommandLine(int argc, const char* const* argv);
 // Reads the batch options from the program's arguments (without the program itself). The
 // switches follow the program's command-line grammar: "-name" or "--name", case-insensitive,
 // the value after "=", ":" or as the next argument. Arguments that are no switch, and every
-// argument after "--", are pictures, taken as the shell gave them. nullopt, with the reason
+// argument after "--", are pictures, taken as the shell gave them. --files-from and -0 are
+// read as they stand (their names hold no grammar). nullopt, with the reason
 // in error, when the options do not make sense.
 std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QString& error);
 

@@ -23,18 +23,6 @@ PictureOutcome failure(QString reason)
     return { QString(), std::move(reason) };
 }
 
-// Only a regular file is read: a pipe or a device would block the run or never end.
-QString unreadableReason(const QFileInfo& file)
-{
-    if (!file.exists())
-        return QStringLiteral("no such file");
-    if (file.isDir())
-        return QStringLiteral("is a folder, not a picture");
-    if (!file.isFile())
-        return QStringLiteral("is not a regular file");
-    return {};
-}
-
 Platform::TDecoded decode(QFile& file)
 {
     Platform::RaiseDecoderAllocationLimit();
@@ -63,14 +51,12 @@ bool OutputClaims::claim(const QString& path)
 PictureOutcome StretchPicture(
     const BatchOptions& options, const QString& picture, BandStretcher& stretcher, OutputClaims& claims)
 {
-    const QFileInfo source(picture);
-    if (const QString reason = unreadableReason(source); !reason.isEmpty())
-        return failure(reason);
-    // Checked again on the opened descriptor: a file swapped for a pipe since is refused.
+    // Only a regular file is read (a pipe or a device would block the run or never end); the
+    // reason is told in the window's words.
     QString refusal;
     const std::unique_ptr<QFile> file = Platform::OpenPictureFile(picture, refusal);
     if (!file)
-        return failure(QStringLiteral("cannot open it: %1").arg(refusal));
+        return failure(refusal);
     Platform::TDecoded decoded = decode(*file);
     file->close();
     if (decoded.image.isNull())

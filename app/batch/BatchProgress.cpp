@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "BatchProgress.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtGlobal>
 
 #include <atomic>
@@ -39,10 +41,11 @@ void print(std::FILE* file, const QString& text)
 
 } // namespace
 
-BatchProgress::BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total)
+BatchProgress::BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total, bool json)
     : m_out(out)
     , m_err(err)
     , m_terminal(terminal)
+    , m_json(json)
     , m_total(total)
 {
 }
@@ -56,23 +59,38 @@ void BatchProgress::started(const QString& picture)
     drawStatus();
 }
 
-void BatchProgress::written(const QString& picture, const QString& result)
+void BatchProgress::written(const QString& picture, const QString& result, qint64 milliseconds)
 {
     const std::lock_guard lock(m_mutex);
     ++m_done;
     clearStatus();
-    print(m_out, QStringLiteral("%1 -> %2\n").arg(picture, result));
+    print(m_json ? m_err : m_out, QStringLiteral("%1 -> %2\n").arg(picture, result));
+    report(picture, result, QString(), milliseconds);
     drawStatus();
 }
 
-void BatchProgress::failed(const QString& picture, const QString& reason)
+void BatchProgress::failed(const QString& picture, const QString& reason, qint64 milliseconds)
 {
     const std::lock_guard lock(m_mutex);
     ++m_done;
     ++m_failed;
     clearStatus();
     print(m_err, QStringLiteral("quorrel: %1: %2\n").arg(picture, reason));
+    report(picture, QString(), reason, milliseconds);
     drawStatus();
+}
+
+void BatchProgress::report(
+    const QString& picture, const QString& result, const QString& reason, qint64 milliseconds)
+{
+    if (!m_json)
+        return;
+    const bool done = reason.isEmpty();
+    const QJsonObject line { { QStringLiteral("input"), picture },
+        { QStringLiteral("output"), done ? QJsonValue(result) : QJsonValue() },
+        { QStringLiteral("status"), done ? QStringLiteral("written") : QStringLiteral("failed") },
+        { QStringLiteral("message"), reason }, { QStringLiteral("milliseconds"), milliseconds } };
+    print(m_out, QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }
 
 void BatchProgress::note(const QString& message)

@@ -10,15 +10,18 @@ namespace Quorrel {
 
 // What a batch run tells its user, from any of its worker threads. Each written file is a
 // line on the standard output ("picture -> result") and each failure a line on the standard
-// error; on a terminal a status line below them counts the pictures done.
+// error; on a terminal a status line below them counts the pictures done. For scripts (json)
+// the standard output holds one JSON object a picture, one a line, and nothing else: the
+// written lines then go to the standard error too.
 class BatchProgress
 {
 public:
-    BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total);
+    BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total, bool json = false);
 
     void started(const QString& picture);
-    void written(const QString& picture, const QString& result);
-    void failed(const QString& picture, const QString& reason);
+    // The picture's result was written, in milliseconds from its start.
+    void written(const QString& picture, const QString& result, qint64 milliseconds);
+    void failed(const QString& picture, const QString& reason, qint64 milliseconds);
     // A message of a library on the way (a decoder's warning), on the standard error.
     void note(const QString& message);
     // The closing summary. The exit status of the run: 0 when nothing failed, else 1.
@@ -37,11 +40,13 @@ public:
 private:
     void clearStatus();
     void drawStatus();
+    void report(const QString& picture, const QString& result, const QString& reason, qint64 milliseconds);
 
     std::mutex m_mutex;
     std::FILE* m_out;
     std::FILE* m_err;
     bool m_terminal;
+    bool m_json;
     int m_total;
     int m_done = 0;
     int m_failed = 0;

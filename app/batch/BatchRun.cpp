@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "BatchRun.h"
 
+#include "BatchList.h"
 #include "BatchNames.h"
 #include "BatchPicture.h"
 #include "QuorrelVersion.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <thread>
@@ -41,11 +43,13 @@ int RunBatch(const BatchOptions& options, BatchProgress& progress)
         for (qsizetype i = next++; i < options.pictures.size(); i = next++) {
             const QString& picture = options.pictures[i];
             progress.started(picture);
+            QElapsedTimer clock;
+            clock.start();
             const PictureOutcome outcome = StretchPicture(options, picture, stretcher, claims);
             if (outcome.error.isEmpty())
-                progress.written(picture, outcome.result);
+                progress.written(picture, outcome.result, clock.elapsed());
             else
-                progress.failed(picture, outcome.error);
+                progress.failed(picture, outcome.error, clock.elapsed());
         }
     };
     const qsizetype threads = std::min<qsizetype>(std::max(options.jobs, 1), options.pictures.size());
@@ -60,7 +64,7 @@ int RunBatch(const BatchOptions& options, BatchProgress& progress)
 int BatchMain(const QStringList& arguments, std::FILE* out, std::FILE* err, bool terminal)
 {
     QString error;
-    const std::optional<BatchOptions> options = ReadBatchOptions(arguments, error);
+    std::optional<BatchOptions> options = ReadBatchOptions(arguments, error);
     if (options && options->help) {
         print(out, BatchUsage());
         return bsDone;
@@ -69,7 +73,12 @@ int BatchMain(const QStringList& arguments, std::FILE* out, std::FILE* err, bool
         print(out, QStringLiteral("Quorrel %1\n").arg(releaseVersion()));
         return bsDone;
     }
-    if (options)
+    QStringList listed;
+    if (options && !options->filesFrom.isEmpty()
+        && ReadPictureListFile(options->filesFrom, options->nulSeparated, listed, error))
+        options->pictures += listed;
+    // Every shard decides the output on the whole list, so that all of them write alike.
+    if (options && error.isEmpty())
         error = CheckOutput(*options);
     if (options && error.isEmpty() && OutputIsFolder(*options) && !QDir().mkpath(options->output))
         error = QStringLiteral("cannot make the output folder %1").arg(options->output);
@@ -77,7 +86,9 @@ int BatchMain(const QStringList& arguments, std::FILE* out, std::FILE* err, bool
         print(err, QStringLiteral("quorrel: %1\nTry \"quorrel --help\" for more information.\n").arg(error));
         return bsBadOptions;
     }
-    BatchProgress progress(out, err, terminal, int(options->pictures.size()));
+    if (options->shards > 0)
+        options->pictures = ShareOf(options->pictures, options->shard, options->shards);
+    BatchProgress progress(out, err, terminal, int(options->pictures.size()), options->reportJson);
     const BatchProgress::MessageRoute route(progress);
     return RunBatch(*options, progress);
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BandDocument.h"
 
-#include "PictureFiles.h"
-
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -14,13 +13,6 @@ namespace {
 const QString kNoMemoryForResult = QStringLiteral("There is not enough memory for the stretched picture");
 
 } // namespace
-
-// What a load job hands from its worker to the document.
-struct BandDocument::LoadResult
-{
-    LoadedPicture picture;
-    DocumentJob* job = nullptr; // set before the job starts
-};
 
 BandDocument::BandDocument(QObject* parent)
     : QObject(parent)
@@ -69,36 +61,24 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
         m_lastError = QStringLiteral("A picture is being loaded or saved");
         return nullptr;
     }
-    auto result = std::make_shared<LoadResult>();
-    auto work = [this, fileName, result, previewSize = m_previewSize](const std::atomic<bool>& cancelled) {
-        if (!previewSize.isEmpty())
-            postPreview(result->job, fileName, previewSize, cancelled);
-        return ReadPictureFile(fileName, cancelled, result->picture);
+    // The worker may outlive the job and this document (a cancelled load finishes in the
+    // background): it holds nothing of theirs but what it reads into, which it shares.
+    auto picture = std::make_shared<LoadedPicture>();
+    auto work = [this, fileName, picture, previewSize = m_previewSize](
+                    const std::atomic<bool>& cancelled, const DocumentJob::Post& post) {
+        QImage preview;
+        QSize fullSize;
+        // The preview reaches the document only while its job still waits, so this document
+        // is still there then.
+        if (!previewSize.isEmpty() && ReadPicturePreview(fileName, previewSize, preview, fullSize) && !cancelled)
+            post([this, fileName, preview, fullSize] { Q_EMIT previewLoaded(fileName, preview, fullSize); });
+        return ReadPictureFile(fileName, cancelled, *picture);
     };
     auto deliver
-        = [this, fileName, result](const TOutcome& outcome) { finishOpen(fileName, *result, outcome); };
+        = [this, fileName, picture](const TOutcome& outcome) { finishOpen(fileName, *picture, outcome); };
     auto* job = new DocumentJob(DocumentJob::Kind::Load, fileName, work, deliver, this);
-    result->job = job;
     beginJob(job);
     return job;
-}
-
-// On the load's worker: the reduced picture goes to the UI thread through the job, which
-// outlives its worker, so it arrives before the job's end and never after the document.
-void BandDocument::postPreview(
-    DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled)
-{
-    QImage preview;
-    QSize fullSize;
-    if (!ReadPicturePreview(fileName, atLeast, preview, fullSize) || cancelled)
-        return;
-    QMetaObject::invokeMethod(
-        job,
-        [this, job, fileName, preview, fullSize] {
-            if (m_job == job && !job->isCancelled())
-                Q_EMIT previewLoaded(fileName, preview, fullSize);
-        },
-        Qt::QueuedConnection);
 }
 
 TOutcome BandDocument::open(const QString& fileName)
@@ -110,7 +90,7 @@ TOutcome BandDocument::open(const QString& fileName)
     return job->outcome();
 }
 
-void BandDocument::finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome)
+void BandDocument::finishOpen(const QString& fileName, LoadedPicture& picture, const TOutcome& outcome)
 {
     endJob();
     if (outcome.kind == TOutcome::Cancelled)
@@ -121,10 +101,11 @@ void BandDocument::finishOpen(const QString& fileName, LoadResult& loadResult, c
         return;
     }
     // Only now, with the new picture complete, does it replace the old one.
-    m_master = std::move(loadResult.picture.image);
-    m_masterFileType = loadResult.picture.fileType;
-    m_masterInfo = std::move(loadResult.picture.info);
+    m_master = std::move(picture.image);
+    m_masterFileType = picture.fileType;
+    m_masterInfo = std::move(picture.info);
     m_masterFile = fileName;
+    m_writtenFiles.clear();
     m_phase = Phase::Loaded;
     m_lastError.clear();
     const bool hadBand = !m_band.IsEmpty();
@@ -251,7 +232,7 @@ DocumentJob* BandDocument::startSave(const QString& fileName)
     }
     Platform::TPictureInfo info = m_masterInfo;
     info.qualityOverride = m_saveQuality;
-    auto work = [snapshot, fileName, info](const std::atomic<bool>& cancelled) {
+    auto work = [snapshot, fileName, info](const std::atomic<bool>& cancelled, const DocumentJob::Post&) {
         return WritePictureFile(snapshot, fileName, info, cancelled);
     };
     auto deliver = [this, fileName](const TOutcome& outcome) { finishSave(fileName, outcome); };
@@ -280,9 +261,16 @@ void BandDocument::finishSave(const QString& fileName, const TOutcome& outcome)
         return;
     }
     m_lastError.clear();
+    m_writtenFiles << QFileInfo(fileName).canonicalFilePath();
     setSaveName(fileName);
     setResultWritten(true);
     Q_EMIT saved(fileName);
+}
+
+bool BandDocument::wroteFile(const QString& fileName) const
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    return !canonical.isEmpty() && m_writtenFiles.contains(canonical);
 }
 
 void BandDocument::setResultWritten(bool written)

@@ -5,6 +5,7 @@
 #include "BandStretch.h"
 #include "DocumentJob.h"
 #include "Outcome.h"
+#include "PictureFiles.h"
 #include "PictureInfo.h"
 #include "Types.h"
 
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -87,6 +89,11 @@ public:
     QString saveName() const { return m_saveName; }
     // True while there is a result that has not been written.
     bool isEdited() const { return hasResult() && !m_resultWritten; }
+    // The result as it stands counts as no new work until the band or scale changes: work
+    // brought back from an earlier session, which the user has not touched in this one.
+    void markResultUnedited() { setResultWritten(true); }
+    // Whether fileName is one this picture's work has written since the picture was opened.
+    bool wroteFile(const QString& fileName) const;
     QString lastError() const { return m_lastError; }
     // The quality lossy formats are saved at (1-100); 0 keeps the opened picture's own.
     void setSaveQuality(int quality) { m_saveQuality = quality; }
@@ -161,14 +168,10 @@ Q_SIGNALS:
     void savingFailed(const QString& fileName, const QString& error);
 
 private:
-    struct LoadResult;
-
     TOutcome refuseWhenBusy();
     void beginJob(DocumentJob* job);
-    void postPreview(
-        DocumentJob* job, const QString& fileName, QSize atLeast, const std::atomic<bool>& cancelled);
     void endJob();
-    void finishOpen(const QString& fileName, LoadResult& loadResult, const TOutcome& outcome);
+    void finishOpen(const QString& fileName, LoadedPicture& picture, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);
     void recompute();
     // The band picture and result of the band and scale, made now if they are not yet.
@@ -201,6 +204,8 @@ private:
     mutable QImage m_result;
     bool m_resultWritten = false;
     QString m_saveName;
+    // The files written since the picture was opened, as canonical paths.
+    QStringList m_writtenFiles;
     QString m_lastError;
     mutable BandStretcher m_stretcher;
     BandDisplay m_display;

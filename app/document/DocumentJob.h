@@ -16,8 +16,12 @@ namespace Quorrel {
 
 // One load or save of the document, run on a worker thread of its own. The work function runs
 // there; the document takes its result on the UI thread when the job finishes (finished()),
-// or at once inside waitForFinished(). cancel() asks the work to stop: a cancelled load is
-// discarded, a cancelled save leaves neither the file nor a temporary behind.
+// or at once inside waitForFinished().
+//
+// cancel() asks the work to stop. A load is let go at once: the job finishes as cancelled
+// without waiting, and the worker, which owns what it reads with, may finish its decode in the
+// background; its result is dropped. A save is waited for: it leaves neither the file nor a
+// temporary behind, or it did write the file and says so.
 class DocumentJob : public QObject
 {
     Q_OBJECT
@@ -25,9 +29,13 @@ class DocumentJob : public QObject
 public:
     enum class Kind { Load, Save };
 
-    // The work gets the job's cancel flag; what it returns reaches the document through
-    // deliver, on the UI thread.
-    using Work = std::function<TOutcome(const std::atomic<bool>& cancelled)>;
+    // Hands a function from the worker to the UI thread, where it runs while the job still
+    // waits for this work (never after the job has finished, been cancelled or destroyed).
+    using Post = std::function<void(std::function<void()>)>;
+    // The work gets the job's cancel flag and the post function; what it returns reaches the
+    // document through deliver, on the UI thread. It must not reach the job or its owner: it
+    // may outlive both.
+    using Work = std::function<TOutcome(const std::atomic<bool>& cancelled, const Post& post)>;
     using Deliver = std::function<void(const TOutcome&)>;
 
     DocumentJob(Kind kind, const QString& fileName, Work work, Deliver deliver, QObject* parent = nullptr);
@@ -39,13 +47,17 @@ public:
 
     void start();
     void cancel();
-    bool isCancelled() const { return m_cancelled.load(); }
+    bool isCancelled() const;
     bool isFinished() const { return m_delivered; }
     TOutcome outcome() const { return m_outcome; }
 
-    // Blocks until the work has ended and its result is delivered. For the end of a session,
-    // which cannot wait for the event loop, and for tests.
+    // Blocks until the work has ended and its result is delivered (at once for a load that was
+    // let go). For the end of a session, which cannot wait for the event loop, and for tests.
     void waitForFinished();
+
+    // Workers still at work in this process, loads that were let go among them. While there
+    // are any, the process ends without its static destructors, which they may still use.
+    static int runningWorkers();
 
 Q_SIGNALS:
     // The work has ended; its outcome is about to be delivered (which may tell the user of a
@@ -54,17 +66,22 @@ Q_SIGNALS:
     void finished(const Quorrel::TOutcome& outcome);
 
 private:
+    struct Shared;
+
     void takeResult();
+    void deliver(const TOutcome& outcome);
+    // The worker goes on alone; nothing of it reaches this job any more.
+    void letGo();
 
     Kind m_kind;
     QString m_fileName;
     Work m_work;
     Deliver m_deliver;
-    std::atomic<bool> m_cancelled { false };
-    TOutcome m_result; // written by the worker, read after it has ended
+    std::shared_ptr<Shared> m_shared;
     TOutcome m_outcome;
     bool m_delivered = false;
-    std::unique_ptr<QThread> m_thread;
+    // The running worker; it deletes itself once it has ended. Null once let go.
+    QThread* m_thread = nullptr;
 };
 
 } // namespace Quorrel

@@ -49,11 +49,12 @@ bool stillBeingWritten(const FileStamp& before, const FileStamp& after)
 
 bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)
-        || Platform::DetectFileType(&file) != Platform::ioJPEG)
+    // Opened as the full read opens it: a file swapped for a pipe since is never waited on.
+    QString refusal;
+    const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
+    if (!file || Platform::DetectFileType(file.get()) != Platform::ioJPEG)
         return false;
-    const Platform::TJpegPreview decoded = Platform::DecodeJpegPreview(&file, atLeast);
+    const Platform::TJpegPreview decoded = Platform::DecodeJpegPreview(file.get(), atLeast);
     if (decoded.image.isNull())
         return false;
     preview = decoded.image;
@@ -63,19 +64,14 @@ bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview,
 
 TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cancelled, LoadedPicture& out)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return TOutcome::failed(QStringLiteral("The file does not exist"));
-    // A folder, a pipe or a device is not a picture; opening a pipe would wait for a writer.
-    if (!info.isFile())
-        return TOutcome::failed(QStringLiteral("It is not a regular file"));
     const Platform::TCodecFormat* hint = Platform::CodecOfExtension(Platform::ExtensionOf(fileName));
     QString error;
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (cancelled)
             return TOutcome::cancelled();
         const FileStamp before = stampOf(fileName);
-        // Checked again on the opened descriptor: a file swapped for a pipe since is refused.
+        // Only a regular file, checked on the opened descriptor (a pipe is never waited on);
+        // the reason names no file, the window does.
         const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, error);
         if (!file)
             return TOutcome::failed(error);

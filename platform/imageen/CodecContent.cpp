@@ -4,18 +4,18 @@
 
 #include "CodecRead.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
-#include <sys/mman.h>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 
 namespace {
-
-constexpr qint64 kReleaseStep = 4 * 1024 * 1024;
 
 // A pipe or socket read in pieces, so that an endless one stops at the size limit; a writer
 // that pauses for a second is taken as done.
@@ -39,6 +39,54 @@ bool readSequential(QIODevice* device, QByteArray& bytes, QString& error)
     return true;
 }
 
+// What tells that a file was written to: its size and both of its times.
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Reads a regular file's bytes from start to the end its size gave when the read began, with
+// pread on its descriptor (the QFile's own position and buffer stay out of it). One byte more
+// is asked for: a file that grew, shrank or was written to meanwhile is refused.
+bool readFile(int fd, qint64 start, QByteArray& bytes, QString& error)
+{
+    struct stat before = {};
+    if (::fstat(fd, &before) != 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    const qint64 size = std::max<qint64>(0, qint64(before.st_size) - start);
+    if (size > MaxPictureFileSize()) {
+        error = FileTooLargeText();
+        return false;
+    }
+    bytes = QByteArray(qsizetype(size) + 1, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(start + done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            error = qt_error_string(errno);
+            bytes.clear();
+            return false;
+        }
+        if (read == 0)
+            break;
+        done += read;
+    }
+    struct stat after = {};
+    if (done != size || ::fstat(fd, &after) != 0 || !sameFile(before, after)) {
+        bytes.clear();
+        error = FileChangedText();
+        return false;
+    }
+    bytes.truncate(qsizetype(size));
+    return true;
+}
+
 } // namespace
 
 QString FileTooLargeText()
@@ -47,70 +95,31 @@ QString FileTooLargeText()
         .arg(MaxPictureFileSize() / (1024 * 1024));
 }
 
+QString FileChangedText()
+{
+    return QStringLiteral("The file changed while it was read");
+}
+
 TPictureContent::TPictureContent(QIODevice* device, qint64 start)
 {
     if (auto* buffer = qobject_cast<QBuffer*>(device)) {
         m_bytes = start == 0 ? buffer->data() : buffer->data().mid(start);
         return;
     }
-    m_file = qobject_cast<QFile*>(device);
-    if (m_file && !m_file->isSequential() && m_file->size() - start > MaxPictureFileSize()) {
-        m_error = FileTooLargeText();
+    if (auto* file = qobject_cast<QFile*>(device); file && !file->isSequential() && file->handle() >= 0) {
+        readFile(file->handle(), start, m_bytes, m_error);
         return;
     }
-    if (m_file && !m_file->isSequential() && m_file->size() > start) {
-        m_map = m_file->map(start, m_file->size() - start);
-        if (m_map) {
-            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(m_file->size() - start));
-            return;
-        }
-    }
-    // None of the formats is much larger than the picture it holds, so the budget bounds
-    // the file too (MaxPictureFileSize).
     if (device->isSequential()) {
         readSequential(device, m_bytes, m_error);
         return;
     }
+    // Any other device with a size: read to its end, within the limit.
     device->seek(start);
     if (device->size() - start > MaxPictureFileSize())
         m_error = FileTooLargeText();
     else
         m_bytes = device->readAll();
-}
-
-TPictureContent::~TPictureContent()
-{
-    if (m_map)
-        m_file->unmap(m_map);
-}
-
-TPageReleaser::TPageReleaser(const QByteArray& mapped)
-    : m_base(reinterpret_cast<quintptr>(mapped.constData()))
-{
-}
-
-void TPageReleaser::passed(qint64 at)
-{
-    if (at - m_released < kReleaseStep)
-        return;
-    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr from = (m_base + quintptr(m_released) + page - 1) & ~(page - 1);
-    const quintptr to = (m_base + quintptr(at)) & ~(page - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    m_released = at;
-}
-
-TReleasingBuffer::TReleasingBuffer(const QByteArray& mapped)
-    : m_releaser(mapped)
-{
-}
-
-qint64 TReleasingBuffer::readData(char* data, qint64 maxSize)
-{
-    const qint64 read = QBuffer::readData(data, maxSize);
-    m_releaser.passed(pos() + std::max<qint64>(read, 0));
-    return read;
 }
 
 } // namespace Platform

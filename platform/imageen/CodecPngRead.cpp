@@ -198,7 +198,7 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
     return outcome;
 }
 
-QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void(qsizetype)>& passed)
+QByteArray PngWithoutPictureData(const QByteArray& png)
 {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     constexpr qsizetype kSignatureSize = 8;
@@ -216,8 +216,6 @@ QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void
         if (std::memcmp(head + 4, "IDAT", 4) != 0)
             kept.append(png.constData() + at, chunk);
         at += chunk;
-        if (passed)
-            passed(at);
     }
     return kept;
 }

@@ -7,8 +7,6 @@
 
 #include <QByteArray>
 
-#include <functional>
-
 class QIODevice;
 
 namespace Platform {
@@ -21,8 +19,7 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out);
 
 // The PNG file without its picture data: the signature and every chunk but IDAT, for the
 // metadata readers, which then read none of the (large) compressed picture. A chunk that runs
-// past the end ends the copy; bytes that are not a PNG come back as they are. passed, when
-// set, hears how far the walk has come at each chunk.
-QByteArray PngWithoutPictureData(const QByteArray& png, const std::function<void(qsizetype)>& passed = {});
+// past the end ends the copy; bytes that are not a PNG come back as they are.
+QByteArray PngWithoutPictureData(const QByteArray& png);
 
 } // namespace Platform

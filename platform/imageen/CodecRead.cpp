@@ -72,17 +72,18 @@ qint64 MaxPictureFileSize()
 
 namespace {
 
+// Why an entry that is not a regular file is no picture.
 QString kindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("is a folder");
+        return QStringLiteral("It is a folder, not a picture file");
     if (S_ISFIFO(mode))
-        return QStringLiteral("is a named pipe (FIFO)");
+        return QStringLiteral("It is a named pipe (FIFO), not a picture file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("is a device");
+        return QStringLiteral("It is a device, not a picture file");
     if (S_ISSOCK(mode))
-        return QStringLiteral("is a socket");
-    return QStringLiteral("is not a regular file");
+        return QStringLiteral("It is a socket, not a picture file");
+    return QStringLiteral("It is not a regular file");
 }
 
 // What Qt's reader made of the content: a picture, a failed decode, or content it does not
@@ -149,17 +150,15 @@ QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QStr
 // stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
 // or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
 // and ImageMagick.
-// mapped: the bytes are a file mapped into memory, whose pages may be given back once read.
-bool decodeFast(int fileType, const QByteArray& bytes, bool mapped, QString& error, QImage& image)
+bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& image)
 {
     if (fileType != ioJPEG && fileType != ioPNG)
         return false;
-    const std::unique_ptr<QBuffer> device
-        = mapped ? std::make_unique<TReleasingBuffer>(bytes) : std::make_unique<QBuffer>();
-    device->setData(bytes);
-    device->open(QIODevice::ReadOnly);
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
     TDecoded fast;
-    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(device.get(), fast) : DecodePng(device.get(), fast);
+    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
     error = fast.error;
     // The metadata comes from the one metadata step (finish), which also checks it.
     if (outcome == TReadOutcome::Decoded)
@@ -167,10 +166,10 @@ bool decodeFast(int fileType, const QByteArray& bytes, bool mapped, QString& err
     return outcome != TReadOutcome::Failed;
 }
 
-QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, bool mapped, TPictureInfo& info, QString& error)
+QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
     QImage image;
-    if (decodeFast(format.fileType, bytes, mapped, error, image))
+    if (decodeFast(format.fileType, bytes, error, image))
         return image;
     // A decode error of Qt's reader is final: a second reader would only spend the time again.
     bool secondReader = true;
@@ -207,16 +206,11 @@ bool orientsItself(int fileType)
 
 // What every decoded picture gets alike: its metadata, the JPEG encoding facts, the stored
 // orientation applied once, and the colour profile attached for display.
-void finish(TDecoded& result, const QByteArray& bytes, bool mapped)
+void finish(TDecoded& result, const QByteArray& bytes)
 {
     if (result.fileType == ioPNG) {
         // The metadata reader would read all of a PNG; its picture data stays out.
-        TPageReleaser releaser(bytes);
-        ReadMetadata(PngWithoutPictureData(bytes, [&](qsizetype at) {
-            if (mapped)
-                releaser.passed(at);
-        }),
-            result.info);
+        ReadMetadata(PngWithoutPictureData(bytes), result.info);
     } else {
         ReadMetadata(bytes, result.info);
     }
@@ -257,12 +251,16 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
         return result;
     }
     const QByteArray& bytes = content.bytes();
+    if (bytes.isEmpty()) {
+        result.error = EmptyFileText();
+        return result;
+    }
     const TCodecFormat* hint = CodecOfFileType(hintType);
     if (hint) {
-        result.image = decodeAs(*hint, bytes, content.isFileMapping(), result.info, result.error);
+        result.image = decodeAs(*hint, bytes, result.info, result.error);
         if (!result.image.isNull()) {
             result.fileType = hint->fileType;
-            finish(result, bytes, content.isFileMapping());
+            finish(result, bytes);
             return result;
         }
     }
@@ -275,11 +273,11 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
     if (format && format != hint) {
         QString error;
         result.info = {};
-        result.image = decodeAs(*format, bytes, content.isFileMapping(), result.info, error);
+        result.image = decodeAs(*format, bytes, result.info, error);
         if (!result.image.isNull()) {
             result.fileType = detected;
             result.error.clear();
-            finish(result, bytes, content.isFileMapping());
+            finish(result, bytes);
             return result;
         }
         result.error = error;
@@ -293,37 +291,69 @@ TDecoded DecodePicture(QIODevice* device, int hintType)
 
 std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error)
 {
-    const QString shown = QFileInfo(fileName).absoluteFilePath();
     const QByteArray name = QFile::encodeName(fileName);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the checks below then refuse it.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = name.isEmpty() ? -1 : ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd == -1) {
-        error = QStringLiteral("Cannot open \"%1\". %2").arg(shown, qt_error_string(errno));
+        error = name.isEmpty() ? MissingFileText() : OpenFailureText(errno);
         return nullptr;
     }
     auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat info = {};
     if (::fstat(fd, &info) == -1) {
-        error = QStringLiteral("Cannot examine \"%1\". %2").arg(shown, qt_error_string(errno));
+        error = qt_error_string(errno);
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = QStringLiteral("\"%1\" %2, not a picture file").arg(shown, kindOfEntry(info.st_mode));
+        error = kindOfEntry(info.st_mode);
+        return nullptr;
+    }
+    if (info.st_size == 0) {
+        error = EmptyFileText();
         return nullptr;
     }
     if (info.st_size > MaxPictureFileSize()) {
-        error = QStringLiteral("\"%1\": %2").arg(shown, FileTooLargeText());
+        error = FileTooLargeText();
         return nullptr;
     }
     // A regular file never blocks; reads go back to the usual mode.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        error = QStringLiteral("Cannot open \"%1\". %2").arg(shown, file->errorString());
+        error = file->errorString();
         return nullptr;
     }
     closeFd.dismiss();
     return file;
+}
+
+QString MissingFileText()
+{
+    return QStringLiteral("The file does not exist");
+}
+
+QString EmptyFileText()
+{
+    return QStringLiteral("The file is empty");
+}
+
+QString CannotOpenText(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Cannot open \"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), reason);
+}
+
+QString OpenFailureText(int errorCode)
+{
+    switch (errorCode) {
+    case ENOENT:
+        return MissingFileText();
+    case ENOTDIR:
+        return QStringLiteral("A part of the path is not a folder");
+    default:
+        // The system's own words: "Permission denied", "Too many levels of symbolic links",
+        // "File name too long" ...
+        return qt_error_string(errorCode);
+    }
 }
 
 } // namespace Platform

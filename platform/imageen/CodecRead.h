@@ -34,9 +34,20 @@ TDecoded DecodePicture(QIODevice* device, int hintType);
 qint64 MaxPictureFileSize();
 
 // Opens fileName for reading as a picture: only a regular file (also through links) that is
-// not larger than MaxPictureFileSize(). The file is opened without blocking and checked on the
-// opened descriptor, so a FIFO or device is never read from and a swap between the check and
-// the read cannot slip through. Null and the reason, naming the file, in error otherwise.
+// neither empty nor larger than MaxPictureFileSize(). The file is opened without blocking and
+// checked on the opened descriptor, so a FIFO or device is never read from and a swap between
+// the check and the read cannot slip through. Null otherwise, with the reason in error as one
+// sentence that does not name the file (every caller names it once, in its own words): what
+// the system said ("Permission denied", "Too many levels of symbolic links", "File name too
+// long"), MissingFileText(), EmptyFileText(), "It is a folder, not a picture file" ...
 std::unique_ptr<QFile> OpenPictureFile(const QString& fileName, QString& error);
+
+// The reasons OpenPictureFile gives, for the readers that find them on their own.
+QString MissingFileText();
+QString EmptyFileText();
+// The reason for a failed open(2) with this errno.
+QString OpenFailureText(int errorCode);
+// 'Cannot open "<absolute path>": <reason>', for errors that must name the file themselves.
+QString CannotOpenText(const QString& fileName, const QString& reason);
 
 } // namespace Platform

@@ -94,7 +94,7 @@ void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
     QString refusal;
     const std::unique_ptr<QFile> file = OpenPictureFile(fileName, refusal);
     if (!file)
-        throw EFOpenError(refusal);
+        throw EFOpenError(CannotOpenText(fileName, refusal));
     if (fileType == ioUnknown) {
         const TCodecFormat* byName = CodecOfExtension(ExtensionOf(fileName));
         fileType = byName ? byName->fileType : ioUnknown;

@@ -57,9 +57,15 @@ void appendU32(QByteArray& bytes, quint32 value)
     bytes.append(le, 4);
 }
 
+// The little-endian u32 at `at`; callers have checked that the array holds it. Read byte by
+// byte through at(): with the sanitizers GCC loses the callers' size checks and takes the
+// array for Qt's one-byte shared empty one, warning (falsely) about constData() + at.
 quint32 readU32(const QByteArray& bytes, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+    quint32 value = 0;
+    for (qsizetype i = at + 3; i >= at; --i)
+        value = (value << 8) | quint8(bytes.at(i));
+    return value;
 }
 
 // The peer of a connected local socket runs as the effective user of this process.

@@ -7,6 +7,7 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
+#include "Korvex.VCL.Helpers.h"
 #include "Main.h"
 #include "Menus.h"
 #include "System.h"
@@ -31,8 +32,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using Korvex::TImageEnViewHelper::SetSel;
 using Platform::TRect;
+using Quorrel::TOutcome;
 using TestPictures::rowPicture;
 
 namespace {
@@ -66,10 +70,13 @@ class TestFileCommands : public QObject
     QTemporaryDir m_dir;
     QString m_picture;
 
-    // The form as the program starts it: the picture is still being read.
-    FormPtr startForm(const QString& picture)
+    // The form as the program starts it: the picture is still being read. stored: settings of
+    // the section "CONFIG" as the last session left them.
+    FormPtr startForm(const QString& picture, const QMap<QString, QString>& stored = {})
     {
         QSettings(INI().FileName(), QSettings::NativeFormat).clear();
+        for (auto value = stored.begin(); value != stored.end(); ++value)
+            INI().WriteString(kConfig, value.key(), value.value());
         const QByteArray name = picture.toUtf8();
         const char* argv[] = { "quorrel", name.constData() };
         Platform::SetProcessArguments(2, argv);
@@ -77,9 +84,9 @@ class TestFileCommands : public QObject
         return Platform::MakeForm<TMainForm>();
     }
     // The form once the picture is in.
-    FormPtr createForm(const QString& picture)
+    FormPtr createForm(const QString& picture, const QMap<QString, QString>& stored = {})
     {
-        FormPtr form = startForm(picture);
+        FormPtr form = startForm(picture, stored);
         if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }))
             QTest::qFail("the start-up picture was still loading", __FILE__, __LINE__);
         return form;
@@ -388,6 +395,213 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), caption);
         QVERIFY(form->Edited());
         QVERIFY(INI().ReadString(kConfig, QStringLiteral("MasterFile"), QString()).isEmpty());
+    }
+
+    // Save without a dialog replaces no file that this picture's work did not write: a's
+    // result written as Final.PNG is not overwritten by b's without the question. Yes replaces
+    // it, No shows Save as, Cancel and Escape go back; Exit's "Save your edits?" saves alike.
+    void saveAsksBeforeReplacingAnotherFile_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("replaced");
+        for (const bool exit : { false, true }) {
+            const char* how = exit ? "exit" : "ctrl+s";
+            QTest::addRow("%s, yes", how) << exit << "Yes" << true;
+            QTest::addRow("%s, no", how) << exit << "No" << false;
+            QTest::addRow("%s, cancel", how) << exit << "Cancel" << false;
+            QTest::addRow("%s, escape", how) << exit << "Escape" << false;
+        }
+    }
+    void saveAsksBeforeReplacingAnotherFile()
+    {
+        QFETCH(bool, exit);
+        QFETCH(QString, answer);
+        QFETCH(bool, replaced);
+        const QString other = m_dir.filePath(QStringLiteral("Pics/Other.png"));
+        QVERIFY(rowPicture(64, 48, 7).save(other));
+        const QString finalPng = m_dir.filePath(QStringLiteral("Pics/Final.PNG"));
+        FormPtr form = createForm(m_picture);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QStringList told;
+        QString dialogName;
+        QTimer answers;
+        answers.setInterval(20);
+        connect(&answers, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told << box->text();
+                if (box->text() == QLatin1String("Save your edits?") || answer != QLatin1String("Escape")) {
+                    const QString button = box->text() == QLatin1String("Save your edits?") ? QStringLiteral("Yes") : answer;
+                    for (QAbstractButton* candidate : box->buttons())
+                        if (candidate->text().remove(QLatin1Char('&')) == button)
+                            candidate->click();
+                } else {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                }
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialogName = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        answers.start();
+        // This picture's own result, written twice: the second save replaces its own file.
+        edit(*form);
+        QCOMPARE(form->SaveItemClick().kind, TOutcome::Done);
+        form->Scale->setValue(60);
+        QCOMPARE(form->SaveItemClick().kind, TOutcome::Done);
+        QCOMPARE(told, QStringList());
+        const QImage firstResult = QImage(finalPng).convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(firstResult, form->Final->IEBitmap().Image());
+
+        form->LoadFile(other);
+        QCOMPARE(form->SaveName(), other);
+        edit(*form);
+        const QImage otherResult = form->Final->IEBitmap().Image();
+        if (exit)
+            form->ExitItem->trigger();
+        else
+            form->SaveItem->trigger();
+        answers.stop();
+        QStringList asked { QStringLiteral("Replace Final.PNG?") };
+        if (exit)
+            asked.prepend(QStringLiteral("Save your edits?"));
+        QCOMPARE(told, asked);
+        QCOMPARE(QImage(finalPng).convertToFormat(QImage::Format_RGB888), replaced ? otherResult : firstResult);
+        // No shows Save as with the proposal; the dialog was cancelled here.
+        QCOMPARE(dialogName.endsWith(QLatin1String("/Final.PNG")), answer == QLatin1String("No"));
+        QCOMPARE(form->Edited(), !replaced);
+        QCOMPARE(form->isVisible(), !(exit && replaced));
+        QCOMPARE(QImage(other).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48, 7));
+    }
+
+    // The band a start-up restores over the stored picture is the last session's work: leaving
+    // asks nothing, nor does a second start's picture, until the band or scale changes.
+    void restoredBandIsNoNewWork_data()
+    {
+        QTest::addColumn<bool>("touched");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("scale changed") << true;
+    }
+    void restoredBandIsNoNewWork()
+    {
+        QFETCH(bool, touched);
+        const QString other = m_dir.filePath(QStringLiteral("Other.png"));
+        QVERIFY(rowPicture(20, 10).save(other));
+        FormPtr form = createForm(QString(),
+            { { QStringLiteral("MasterFile"), m_picture },
+                { QStringLiteral("Selection"), Korvex::TRectHelper::ToString(TRect { 0, 10, 64, 30 }) } });
+        form->show();
+        QTRY_VERIFY(form->Document->hasResult());
+        QCOMPARE(form->Document->band(), (TRect { 0, 10, 64, 30 }));
+        QVERIFY(!form->Edited());
+        QVERIFY(!form->SaveItem->isEnabled());
+        QVERIFY(form->SaveAsItem->isEnabled());
+        if (touched) {
+            form->Scale->setValue(40);
+            QVERIFY(form->Edited());
+        }
+        QStringList told;
+        answerDialog<QMessageBox>(
+            [&](QMessageBox* box) {
+                told << box->text();
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().remove(QLatin1Char('&')) == QLatin1String("No"))
+                        button->click();
+            },
+            [&] { form->LoadFile(other); });
+        QCOMPARE(told, touched ? QStringList { QStringLiteral("Save your edits?") } : QStringList());
+        QCOMPARE(form->SaveName(), other);
+    }
+
+    // A name on the command line that exists but is no picture file is told once the window
+    // is up, in the words a second start gets; only a name that does not exist gives way to
+    // the stored picture. A FIFO is never waited on.
+    void startUpTellsWhyTheNamedFileIsNoPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // empty: the stored picture opens, nothing is told
+        QTest::newRow("FIFO") << "pipe.png" << "It is a named pipe (FIFO), not a picture file";
+        QTest::newRow("folder") << "Folder" << "It is a folder, not a picture file";
+        QTest::newRow("link to a folder") << "to-folder.png" << "It is a folder, not a picture file";
+        QTest::newRow("link to a device") << "null.png" << "It is a device, not a picture file";
+        QTest::newRow("link loop") << "loop.png" << "Too many levels of symbolic links";
+        QTest::newRow("missing") << "missing.png" << "";
+        QTest::newRow("dangling link") << "gone.png" << "";
+    }
+    void startUpTellsWhyTheNamedFileIsNoPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString named = m_dir.filePath(QStringLiteral("Named/") + name);
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Named/Folder")));
+        if (name == QLatin1String("pipe.png"))
+            QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0600), 0);
+        else if (name == QLatin1String("to-folder.png"))
+            QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("Named/Folder")), named));
+        else if (name == QLatin1String("null.png"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), named));
+        else if (name == QLatin1String("loop.png"))
+            QVERIFY(QFile::link(named, named));
+        else if (name == QLatin1String("gone.png"))
+            QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("Named/nothing.png")), named));
+        QStringList told;
+        FormPtr form = startForm(named, { { QStringLiteral("MasterFile"), m_picture } });
+        form->show();
+        answerDialog<QMessageBox>(
+            [&](QMessageBox* box) {
+                told << box->text();
+                box->accept();
+            },
+            [&] { QTRY_VERIFY(!form->Document->isBusy() && (reason.isEmpty() || !told.isEmpty())); });
+        if (reason.isEmpty()) {
+            QCOMPARE(told, QStringList());
+            QCOMPARE(form->SaveName(), m_picture);
+            QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
+        } else {
+            QCOMPARE(told, QStringList { QStringLiteral("Cannot open \"%1\":\n%2").arg(named, reason) });
+            QVERIFY(form->Master->IEBitmap().IsEmpty());
+        }
+    }
+
+    // The start-up picture shows its progress with Cancel, and Cancel or closing the window
+    // ends the wait at once, however long the reader still takes.
+    void startUpLoadCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("close the window") << true;
+    }
+    void startUpLoadCanBeCancelled()
+    {
+        QFETCH(bool, close);
+        // A broken picture that looks as if still being written is read again and again.
+        const QString slow = m_dir.filePath(QStringLiteral("Pics/Slow.png"));
+        QVERIFY(TestFiles::writeBytes(slow, "\x89PNG\r\n\x1a\n not yet a picture"));
+        QFile stamp(slow);
+        QVERIFY(stamp.open(QIODevice::ReadWrite));
+        QVERIFY(stamp.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+        stamp.close();
+        FormPtr form = startForm(slow);
+        form->show();
+        QVERIFY(form->Document->isBusy());
+        QProgressDialog* progress = nullptr;
+        if (!close) {
+            QTRY_VERIFY((progress = form->findChild<QProgressDialog*>(QStringLiteral("JobProgress")))
+                && progress->isVisible());
+            QVERIFY(progress->labelText().contains(QLatin1String("Slow.png")));
+            auto* cancel = progress->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            cancel->click();
+        } else {
+            form->close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Document->isBusy(), 500);
+        QCOMPARE(form->isVisible(), !close);
+        QVERIFY(form->Master->IEBitmap().IsEmpty());
+        // Nothing is told about a load the user stopped.
+        QVERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        QTRY_VERIFY(!form->findChild<QProgressDialog*>(QStringLiteral("JobProgress")));
     }
 
     void copyPutsThePictureOnTheClipboard()

@@ -2,10 +2,12 @@
 // The batch mode's options: the grammar's ways of writing switches and values, pictures taken
 // as the shell gave them, the band's edges in rows and percentages, and the names and formats
 // of the results.
+#include "BatchList.h"
 #include "BatchNames.h"
 #include "BatchOptions.h"
 #include "CodecFormats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,120 @@ private Q_SLOTS:
         QVERIFY(options->jobs >= 1);
     }
 
+    void readsPipelineSwitches_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("filesFrom");
+        QTest::addColumn<bool>("nul");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("shard"); // "K/N", empty: no shard
+        QTest::addColumn<QStringList>("pictures");
+
+        const QStringList none;
+        QTest::newRow("a list file") << QStringList { "--band", "1:2", "--scale", "5", "--files-from", "list" }
+                                     << "list" << false << false << "" << none;
+        QTest::newRow("standard input, NUL names, after =")
+            << QStringList { "--band", "1:2", "--scale", "5", "--files-from=-", "-0" } << "-" << true << false
+            << "" << none;
+        QTest::newRow("one dash, any case, with pictures")
+            << QStringList { "a.png", "-Files-From:my list", "--band", "1:2", "--scale", "5" } << "my list"
+            << false << false << "" << QStringList { "a.png" };
+        QTest::newRow("json report") << QStringList { "--band", "1:2", "--scale", "5", "--report", "JSON", "a.png" }
+                                     << "" << false << true << "" << QStringList { "a.png" };
+        QTest::newRow("a shard") << QStringList { "--band", "1:2", "--scale", "5", "--shard=3/8", "a.png" } << ""
+                                 << false << false << "3/8" << QStringList { "a.png" };
+        QTest::newRow("-0 after -- is a picture")
+            << QStringList { "--band", "1:2", "--scale", "5", "--", "-0", "--files-from" } << "" << false << false
+            << "" << QStringList { "-0", "--files-from" };
+    }
+
+    void readsPipelineSwitches()
+    {
+        QFETCH(QStringList, arguments);
+        QString error;
+        const std::optional<BatchOptions> options = Quorrel::ReadBatchOptions(arguments, error);
+        QVERIFY2(options, qPrintable(error));
+        QFETCH(QString, filesFrom);
+        QCOMPARE(options->filesFrom, filesFrom);
+        QFETCH(bool, nul);
+        QCOMPARE(options->nulSeparated, nul);
+        QFETCH(bool, json);
+        QCOMPARE(options->reportJson, json);
+        QFETCH(QString, shard);
+        QCOMPARE(options->shards ? QStringLiteral("%1/%2").arg(options->shard).arg(options->shards) : QString(),
+            shard);
+        QFETCH(QStringList, pictures);
+        QCOMPARE(options->pictures, pictures);
+    }
+
+    void pipelineSwitchesMakeABatchRun()
+    {
+        for (const char* argument : { "--files-from=list", "-0", "-FILES-FROM" }) {
+            const char* const argv[] = { "quorrel", argument, nullptr };
+            QVERIFY2(Quorrel::IsBatchCommandLine(2, argv), argument);
+        }
+    }
+
+    void readsPictureLists_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("nul");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("lines") << QByteArray("a.png\nb c.jpg\n") << false << QStringList { "a.png", "b c.jpg" };
+        QTest::newRow("no last line end, blank lines")
+            << QByteArray("\na.png\n\n  x.png") << false << QStringList { "a.png", "  x.png" };
+        QTest::newRow("NUL ends keep line ends in names")
+            << QByteArray("odd\nname.png\0b.png\0", 19) << true << QStringList { "odd\nname.png", "b.png" };
+        QTest::newRow("CR LF line ends") << QByteArray("a.png\r\nb.png\r\n") << false << QStringList { "a.png", "b.png" };
+        QTest::newRow("a CR stays in NUL-ended names")
+            << QByteArray("a.png\r\0", 7) << true << QStringList { "a.png\r" };
+        QTest::newRow("UTF-8 names") << QByteArray("F\xc3\xa4hre.png\n") << false << QStringList { "F\u00e4hre.png" };
+        QTest::newRow("empty") << QByteArray() << true << QStringList();
+    }
+
+    void readsPictureLists()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, nul);
+        QBuffer buffer(&list);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QTEST(Quorrel::ReadPictureList(buffer, nul), "names");
+    }
+
+    void sharesCoverTheListOnce_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("shards");
+        for (const int pictures : { 0, 1, 7, 10, 64 })
+            for (const int shards : { 1, 2, 3, 8, 11 })
+                QTest::addRow("%d pictures in %d shares", pictures, shards) << pictures << shards;
+    }
+
+    void sharesCoverTheListOnce()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, shards);
+        // Given out of order, with one name twice: the shares follow the sorted list.
+        QStringList list;
+        for (int i = pictures - 1; i >= 0; --i)
+            list.append(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')));
+        if (pictures > 1)
+            list.append(list[1]);
+        QStringList joined;
+        qsizetype smallest = list.size();
+        qsizetype largest = 0;
+        for (int shard = 1; shard <= shards; ++shard) {
+            const QStringList share = Quorrel::ShareOf(list, shard, shards);
+            smallest = std::min(smallest, share.size());
+            largest = std::max(largest, share.size());
+            joined += share;
+        }
+        QStringList sorted = list;
+        sorted.sort();
+        QCOMPARE(joined, sorted);
+        QVERIFY(largest - smallest <= 1);
+    }
+
     void refusesNonsense_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -123,6 +239,18 @@ private Q_SLOTS:
             << QStringList { "--band", "1:2", "--scale", "5", "--format", "doc", "a.png" } << "cannot write";
         QTest::newRow("jobs 0") << QStringList { "--band", "1:2", "--scale", "5", "--jobs", "0", "a.png" }
                                 << "--jobs";
+        QTest::newRow("shard 0") << QStringList { "--band", "1:2", "--scale", "5", "--shard", "0/4", "a.png" }
+                                 << "--shard wants K/N";
+        QTest::newRow("shard past its count")
+            << QStringList { "--band", "1:2", "--scale", "5", "--shard", "5/4", "a.png" } << "--shard wants K/N";
+        QTest::newRow("shard without count")
+            << QStringList { "--band", "1:2", "--scale", "5", "--shard", "2", "a.png" } << "--shard wants K/N";
+        QTest::newRow("unknown report")
+            << QStringList { "--band", "1:2", "--scale", "5", "--report", "xml", "a.png" } << "only json";
+        QTest::newRow("-0 without a list") << QStringList { "--band", "1:2", "--scale", "5", "-0", "a.png" }
+                                           << "--files-from";
+        QTest::newRow("list without a name")
+            << QStringList { "--band", "1:2", "--scale", "5", "a.png", "--files-from" } << "needs a value";
         QTest::newRow("quote in a value")
             << QStringList { "--band", "1:2", "--scale", "5", "--output", "a\"b", "a.png" } << "double quote";
     }
@@ -187,7 +315,7 @@ private Q_SLOTS:
             << "<out>/"
             << "" << tower << int(ioJPEG) << "<out>/Tower.JPG" << int(ioJPEG);
         QTest::newRow("several pictures: a folder")
-            << "<out>"
+            << "<out>/"
             << "tif" << (tower + QStringList { "b.png" }) << int(ioJPEG) << "<out>/Tower.tif" << int(ioTIFF);
         QTest::newRow("one file") << "<out>/r.bmp"
                                   << "" << tower << int(ioJPEG) << "<out>/r.bmp" << int(ioBMP);
@@ -227,6 +355,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("several into a file") << "<file>"
                                              << "" << 2 << "need a folder";
+        QTest::newRow("several into a name without /") << "<out>/r.png"
+                                                       << "" << 2 << "need a folder";
         QTest::newRow("no format for one file") << "<out>/r.xyz"
                                                 << "" << 1 << "names no format";
         QTest::newRow("read-only extension") << "<out>/r.dcm"

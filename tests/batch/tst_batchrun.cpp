@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,6 +65,30 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The lines of a --report json run's standard output as objects; empty when any line is not
+// one, so that a stray line shows.
+QList<QJsonObject> reports(const QString& out)
+{
+    QList<QJsonObject> objects;
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return {};
+        objects.append(document.object());
+    }
+    return objects;
+}
+
+// The names in folder with the SHA-256 of each file: two runs that wrote alike compare equal.
+QMap<QString, QByteArray> digests(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, digest(QDir(folder).filePath(name)));
+    return files;
+}
+
 } // namespace
 
 class TestBatchRun : public QObject
@@ -75,16 +101,26 @@ class TestBatchRun : public QObject
 
     // The program as a terminal user starts it, but with no display: no DISPLAY, no Wayland,
     // and a platform asked for that would need one.
-    Run quorrel(const QStringList& arguments, const QString& folder = QString())
+    static QProcessEnvironment noDisplay()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    // program (the real one by default) with arguments in the test's folder, input on its
+    // standard input.
+    Run quorrel(const QStringList& arguments, const QByteArray& input = QByteArray(),
+        const QProcessEnvironment& env = noDisplay(), const QString& program = QStringLiteral(QUORREL_EXE))
+    {
         QProcess process;
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder.isEmpty() ? m_dir.path() : folder);
-        process.start(QStringLiteral(QUORREL_EXE), arguments);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
         Run run;
         if (!process.waitForFinished(120000))
             return run;
@@ -275,16 +311,161 @@ private Q_SLOTS:
         QTest::newRow("no picture") << QStringList { "--band", "1:2", "--scale", "5" };
         QTest::newRow("several into one file") << QStringList { "--band", "1:2", "--scale", "5", "--output",
             "pics/a.png", "pics/b.jpg", "pics/c.bmp" };
+        // As cp does: a new folder for several results is asked for with a trailing "/".
+        QTest::newRow("several into a new name") << QStringList { "--band", "1:2", "--scale", "5", "--output",
+            "pics/one.png", "pics/b.jpg", "pics/c.bmp" };
+        QTest::newRow("several listed into a new name")
+            << QStringList { "--band", "1:2", "--scale", "5", "--output", "pics/one.png", "--files-from", "listed" };
+        QTest::newRow("a list that is missing")
+            << QStringList { "--band", "1:2", "--scale", "5", "--files-from", "pics/no list" };
+        QTest::newRow("a list that is a folder")
+            << QStringList { "--band", "1:2", "--scale", "5", "--files-from", "pics" };
     }
 
     void badOptionsDoNothing()
     {
         QFETCH(QStringList, arguments);
-        const QStringList before = QDir(path(QStringLiteral("pics"))).entryList(QDir::Files);
+        writeBytes(path(QStringLiteral("listed")), "pics/a.png\npics/b.jpg\n");
+        const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot;
+        const QStringList before = QDir(path(QStringLiteral("pics"))).entryList(everything);
         const Run run = quorrel(arguments);
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(QStringLiteral("quorrel --help")), qPrintable(run.err));
-        QCOMPARE(QDir(path(QStringLiteral("pics"))).entryList(QDir::Files), before);
+        QCOMPARE(QDir(path(QStringLiteral("pics"))).entryList(everything), before);
+    }
+
+    void takesPicturesFromAList_data()
+    {
+        QTest::addColumn<QString>("from"); // "-": the standard input, else a list file
+        QTest::addColumn<bool>("nul");
+        QTest::newRow("a list file") << "list" << false;
+        QTest::newRow("standard input") << "-" << false;
+        QTest::newRow("standard input, NUL-separated") << "-" << true;
+    }
+
+    void takesPicturesFromAList()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, nul);
+        QTemporaryDir dir;
+        // Blanks and, where NUL ends the names, even a line end stay in a name.
+        const QString odd = dir.filePath(nul ? QStringLiteral("odd\nname.png") : QStringLiteral(" odd name.png"));
+        const QString other = dir.filePath(QStringLiteral("b.bmp"));
+        QVERIFY(QFile::copy(path(QStringLiteral("pics/a.png")), odd));
+        QVERIFY(QFile::copy(path(QStringLiteral("pics/c.bmp")), other));
+        const char end = nul ? '\0' : '\n';
+        const QByteArray list = QFile::encodeName(odd) + end + QFile::encodeName(other) + end;
+        QStringList arguments { "--band", "20:50", "--scale", "150", "--report", "json", "--output",
+            dir.filePath(QStringLiteral("out/")), "--files-from", from };
+        if (nul)
+            arguments.append(QStringLiteral("-0"));
+        if (from != QLatin1String("-"))
+            writeBytes(dir.filePath(from), list);
+        const Run run = from == QLatin1String("-") ? quorrel(arguments, list)
+                                                   : quorrel(arguments.replaceInStrings(QRegularExpression("^list$"), dir.filePath(from)));
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        const QList<QJsonObject> lines = reports(run.out);
+        QCOMPARE(lines.size(), 2);
+        QStringList inputs;
+        for (const QJsonObject& line : lines) {
+            inputs.append(line[QStringLiteral("input")].toString());
+            QCOMPARE(line[QStringLiteral("status")].toString(), QStringLiteral("written"));
+            const QString output = line[QStringLiteral("output")].toString();
+            QCOMPARE(decodeFile(output), expected(path(QStringLiteral("pics/a.png")), 20, 50, 150));
+        }
+        QStringList want { odd, other };
+        want.sort();
+        inputs.sort();
+        QCOMPARE(inputs, want);
+    }
+
+    void reportsEachPictureAsJson()
+    {
+        QTemporaryDir out;
+        const Run run = quorrel({ "--band", "20:50", "--scale", "150", "--report=json", "--output", out.path(),
+            "pics/a.png", "pics/missing.png", "pics/cut.png" });
+        QCOMPARE(run.status, 1);
+        // The standard output holds nothing but the three objects; the people's lines go to stderr.
+        const QList<QJsonObject> lines = reports(run.out);
+        QCOMPARE(lines.size(), 3);
+        QMap<QString, QJsonObject> byInput;
+        for (const QJsonObject& line : lines) {
+            QCOMPARE(line.keys(), QStringList({ "input", "message", "milliseconds", "output", "status" }));
+            QVERIFY(line[QStringLiteral("milliseconds")].isDouble());
+            QVERIFY(line[QStringLiteral("milliseconds")].toDouble() >= 0);
+            byInput.insert(line[QStringLiteral("input")].toString(), line);
+        }
+        const QJsonObject written = byInput.value(QStringLiteral("pics/a.png"));
+        QCOMPARE(written[QStringLiteral("status")].toString(), QStringLiteral("written"));
+        QCOMPARE(written[QStringLiteral("output")].toString(), out.filePath(QStringLiteral("a.png")));
+        QCOMPARE(written[QStringLiteral("message")].toString(), QString());
+        for (const char* name : { "pics/missing.png", "pics/cut.png" }) {
+            const QJsonObject failed = byInput.value(QLatin1String(name));
+            QCOMPARE(failed[QStringLiteral("status")].toString(), QStringLiteral("failed"));
+            QVERIFY(failed[QStringLiteral("output")].isNull());
+            const QString message = failed[QStringLiteral("message")].toString();
+            QVERIFY(!message.isEmpty());
+            QVERIFY2(run.err.contains(QStringLiteral("quorrel: %1: %2").arg(QLatin1String(name), message)),
+                qPrintable(run.err));
+        }
+        QVERIFY2(run.err.contains(QStringLiteral("pics/a.png -> ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("1 of 3 pictures written, 2 failed")), qPrintable(run.err));
+    }
+
+    void shardsOfAListDoEveryPictureOnce()
+    {
+        QTemporaryDir out;
+        const QStringList pictures { "pics/g.gif", "pics/a.png", "pics/f.ppm", "pics/c.bmp", "pics/e.webp" };
+        writeBytes(path(QStringLiteral("all")), pictures.join(QLatin1Char('\n')).toUtf8());
+        QStringList done;
+        constexpr int shards = 3;
+        for (int shard = 1; shard <= shards; ++shard) {
+            const Run run = quorrel({ "--band", "1:10", "--scale", "50", "--report", "json", "--files-from", "all",
+                "--output", out.path(), QStringLiteral("--shard=%1/%2").arg(shard).arg(shards) });
+            QVERIFY2(run.status == 0, qPrintable(run.err));
+            const QList<QJsonObject> lines = reports(run.out);
+            QVERIFY(lines.size() >= 1 && lines.size() <= 2); // 5 pictures in 3 shares
+            for (const QJsonObject& line : lines)
+                done.append(line[QStringLiteral("input")].toString());
+        }
+        QStringList sorted = pictures;
+        sorted.sort();
+        done.sort();
+        QCOMPARE(done, sorted);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), pictures.size());
+    }
+
+    void gnuParallelWritesWhatOneRunWrites()
+    {
+        QTemporaryDir plain;
+        QTemporaryDir spread;
+        const QStringList pictures { "pics/a.png", "pics/b.jpg", "pics/c.bmp", "pics/d.tif", "pics/e.webp",
+            "pics/f.ppm", "pics/g.gif" };
+        const QStringList options { "--band", "20:50", "--scale", "150" };
+        Run run = quorrel(options + QStringList { "--output", plain.path() } + pictures);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        // One process a picture, three at a time, all into one folder made by whichever comes first.
+        run = quorrel(QStringList { "--will-cite", "-j", "3", "--halt", "now,fail=1", QStringLiteral(QUORREL_EXE) }
+                + options + QStringList { "--output", spread.filePath(QStringLiteral("out/")), "{}", ":::" }
+                + pictures,
+            QByteArray(), noDisplay(), QStringLiteral("parallel"));
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(digests(spread.filePath(QStringLiteral("out"))), digests(plain.path()));
+        QCOMPARE(digests(plain.path()).size(), pictures.size());
+    }
+
+    void noSessionNoWarning()
+    {
+        // cron and sudo start programs without XDG_RUNTIME_DIR.
+        QProcessEnvironment env = noDisplay();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QTemporaryDir out;
+        Run run = quorrel({ "--band", "1:10", "--scale", "50", "--output", out.path(), "pics/a.png" }, {}, env);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QStringLiteral("1 of 1 pictures written\n"));
+        run = quorrel({ "--version" }, {}, env);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QString());
     }
 
     void helpAndVersion()
@@ -292,7 +473,8 @@ private Q_SLOTS:
         Run run = quorrel({ "--help" });
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(QStringLiteral("Usage: quorrel")));
-        QVERIFY(run.out.contains(QStringLiteral("--band TOP:BOTTOM")));
+        for (const char* option : { "--band TOP:BOTTOM", "--files-from FILE", "-0 ", "--report json", "--shard K/N" })
+            QVERIFY2(run.out.contains(QLatin1String(option)), option);
         run = quorrel({ "--version" });
         QCOMPARE(run.status, 0);
         QVERIFY2(

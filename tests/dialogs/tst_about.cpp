@@ -7,17 +7,61 @@
 #include "Korvex.VCL.Helpers.h"
 #include "Application.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace Korvex;
 
 namespace {
 
-const QString Caption = QStringLiteral("Quorrel v1.03 (C) 2023,2024 Korvex - Tower.png");
+// The main window's caption as the program makes it, with a picture loaded.
+const QString Caption = QStringLiteral("Quorrel v1.03 band stretcher \u00a9 2023,2024 Korvex - Tower.png");
+
+// Whether every printable ASCII character has the same advance in font.
+bool glyphWidthsAgree(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('x'));
+    for (char c = 0x20; c < 0x7F; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != width)
+            return false;
+    return true;
+}
+
+// A font configuration of the suite's own, from the DejaVu fonts alone (scripts/deps.sh),
+// in which no font has a spacing value, as fontconfig leaves it for Noto Sans Mono: Qt then
+// takes every font, the fixed-width ones too, for proportional. "Consolas" is DejaVu Sans Mono
+// and "monospace" the proportional DejaVu Sans, so the flag leads to the wrong font and only
+// measuring finds the right one.
+bool hideFontSpacing(const QTemporaryDir& dir)
+{
+    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>%1</cachedir>
+  <match target="scan"><edit name="spacing" mode="delete_all"/></match>
+  <match target="pattern">
+    <test name="family"><string>Consolas</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Sans Mono</string></edit>
+  </match>
+  <match target="pattern">
+    <test name="family"><string>monospace</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
+</fontconfig>
+)").arg(dir.filePath(QStringLiteral("cache"))).toUtf8());
+    config.close();
+    return qputenv("FONTCONFIG_FILE", config.fileName().toLocal8Bit());
+}
 
 QString historyOf(int lines, int width = 20)
 {
@@ -54,11 +98,41 @@ private Q_SLOTS:
         QTest::newRow("file only") << "Quorrel - a - b" << QStringList({ "Quorrel" });
         QTest::newRow("own line breaks") << "One\r\nTwo  " << QStringList({ "One", "Two" });
         QTest::newRow("sign given") << "Tool \u00a9 2024" << QStringList({ "Tool ", "\u00a9 2024" });
+        QTest::newRow("the program's caption")
+            << Caption << QStringList({ "Quorrel v1.03 band stretcher ", "\u00a9 2023,2024 Korvex" });
     }
     void captionLines()
     {
         QFETCH(QString, caption);
         QTEST(AboutCaptionLines(caption), "lines");
+    }
+
+    // The fixture holds: Qt takes the history's font for proportional, and the box still
+    // chose one whose glyphs all have one width.
+    void historyFontIsMeasuredFixedWidth()
+    {
+        TAboutForm box(historyOf(3), Caption);
+        QVERIFY2(!QFontInfo(box.U->font()).fixedPitch(), "fontconfig still reports a spacing value");
+        QVERIFY2(glyphWidthsAgree(box.U->font()), qPrintable(QFontInfo(box.U->font()).family()));
+    }
+
+    void boxFormOperations()
+    {
+        TAboutForm box(QString(), Caption);
+        int ran = 0;
+        QAction* key = box.RegisterHotKey(quint16(0x71), Qt::NoModifier, [&ran](QObject*) { ++ran; });
+        QCOMPARE(key->property("ShortCut").toInt(), 0x71);
+        const QList<QAction*> keys
+            = box.RegisterHotKeys(std::vector<quint32> { 'A', 'B' }, Qt::ShiftModifier, [](QObject*) {});
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys[1]->property("ShortCut").toInt(), 0x2000 + 'B');
+        QCOMPARE(TFormHelper::HotKeys(&box).size(), 3);
+        key->trigger();
+        QCOMPARE(ran, 1);
+        box.ClearHotKeys();
+        QVERIFY(TFormHelper::HotKeys(&box).isEmpty());
+        // The box has no window handle of its own: nothing is queued for it.
+        QVERIFY(!box.PostMessage(Platform::WM_APP, 0, 0));
     }
 
     void logoAndCaptionBesideIt()
@@ -69,12 +143,12 @@ private Q_SLOTS:
         QCOMPARE(box.IMG->geometry(), QRect(16, 16, 256, 144));
         QCOMPARE(box.BMP->Width(), 640);
         QCOMPARE(box.BMP->Height(), 359);
-        QCOMPARE(labelTexts(box), QStringList({ "Quorrel v1.03 ", "\u00a9 2023,2024 Korvex" }));
+        QCOMPARE(labelTexts(box), QStringList({ "Quorrel v1.03 band stretcher ", "\u00a9 2023,2024 Korvex" }));
         const QList<QLabel*> labels = box.findChildren<QLabel*>();
         QCOMPARE(labels[0]->pos(), QPoint(288, 16));
         QCOMPARE(labels[1]->pos(), QPoint(288, 16 + labels[0]->height() + 8));
         QVERIFY(labels[0]->font() != box.U->font());
-        QVERIFY(QFontInfo(box.U->font()).fixedPitch());
+        QVERIFY2(glyphWidthsAgree(box.U->font()), qPrintable(QFontInfo(box.U->font()).family()));
         QCOMPARE(box.B->text(), QStringLiteral("Close"));
         QCOMPARE(box.B->size(), QSize(75, 25));
         QVERIFY(box.B->isDefault());
@@ -203,13 +277,16 @@ private Q_SLOTS:
             QTest::keyClick(shown, Qt::Key_Escape);
         });
         ShowAbout(historyOf(2));
-        QCOMPARE(seen, QStringList({ "Quorrel v1.03 ", "\u00a9 2023,2024 Korvex" }));
+        QCOMPARE(seen, QStringList({ "Quorrel v1.03 band stretcher ", "\u00a9 2023,2024 Korvex" }));
         QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
 int main(int argc, char** argv)
 {
+    const QTemporaryDir fonts;
+    if (!hideFontSpacing(fonts))
+        return 1;
     return runSuiteWithMainForm<TestAbout>(argc, argv);
 }
 

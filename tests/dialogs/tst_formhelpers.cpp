@@ -5,6 +5,7 @@
 #include "Korvex.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.Types.h"
+#include "Korvex.VCL.Form.SingleInstance.h"
 #include "Korvex.VCL.Helpers.h"
 #include "Exceptions.h"
 #include "Application.h"
@@ -355,6 +356,55 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             Platform::ERangeError, TFormHelper::RegisterHotKeys(main, std::vector<quint32> { 65536 }, {}));
         TFormHelper::SetOnKeyDown(main, {});
+    }
+
+    // A form with a window procedure gets a posted message later, from the event loop; a form
+    // without a window handle takes nothing.
+    void postedMessagesReachTheWindowProcedure()
+    {
+        struct TRecordingForm : Korvex::TForm
+        {
+            QList<Platform::UINT> received;
+            void WndProc(Platform::TMessage& message) override
+            {
+                received << message.Msg << Platform::UINT(message.WParam) << Platform::UINT(message.LParam);
+            }
+        };
+        TRecordingForm form;
+        const Platform::UINT msg = Platform::WM_APP + 42;
+        QVERIFY(TFormHelper::PostMessage(&form, msg, 7, 9));
+        QVERIFY(form.received.isEmpty());
+        QTRY_COMPARE(form.received, QList<Platform::UINT>({ msg, 7, 9 }));
+        QWidget plain;
+        QVERIFY(!TFormHelper::PostMessage(&plain, msg, 0, 0));
+        QVERIFY(!TFormHelper::PostMessage(nullptr, msg, 0, 0));
+    }
+
+    void objectArrayLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("shorter") << 1;
+        QTest::newRow("longer, new ones empty") << 4;
+        QTest::newRow("none") << 0;
+        QTest::newRow("negative") << -1;
+    }
+    void objectArrayLength()
+    {
+        QFETCH(int, length);
+        QObject a;
+        QObject b;
+        QObjectList array { &a, &b };
+        if (length < 0) {
+            QVERIFY_THROWS_EXCEPTION(Platform::ERangeError, TObjArrHelper::SetLen(array, length));
+            QCOMPARE(array.size(), 2);
+            return;
+        }
+        TObjArrHelper::SetLen(array, length);
+        QCOMPARE(array.size(), length);
+        for (int i = 0; i < length; ++i)
+            QCOMPARE(array[i], i == 0 ? &a : i == 1 ? &b : nullptr);
+        TObjArrHelper::Clear(array);
+        QVERIFY(array.isEmpty());
     }
 
     void hotKeyWithoutAnyHandlerIsAnAssertion()

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <thread>
 
 using namespace Korvex;
 
@@ -86,6 +87,69 @@ private Q_SLOTS:
         QCOMPARE(GetCaption(copy.get()), QStringLiteral("Level"));
         SetCaption(copy.get(), QStringLiteral("Other")); // a detached copy touches no menu
         QCOMPARE(entry(pop, 1)->text(), QStringLiteral("Level"));
+    }
+
+    void menuCloneIsAMenuOfItsOwn()
+    {
+        TModalPopupMenu pop;
+        SetTag(pop.Add(QStringLiteral("One")), 11);
+        pop.Add(QStringLiteral("-"));
+        SetTag(pop.Add(QStringLiteral("Three"), false), 33);
+        const auto copy = pop.Clone();
+        QCOMPARE(copy->Count(), 3u);
+        QVERIFY(copy->Handle() != pop.Handle());
+        for (quint32 i = 1; i <= 3; ++i) {
+            QCOMPARE(copy->GetItem(i)->Menu(), copy.get());
+            QCOMPARE(copy->GetItem(i)->Index(), i);
+            QCOMPARE(GetTag(copy->GetItem(i)), GetTag(pop.GetItem(i)));
+            QCOMPARE(entry(*copy, int(i))->text(), entry(pop, int(i))->text());
+            QCOMPARE(entry(*copy, int(i))->isSeparator(), entry(pop, int(i))->isSeparator());
+            QCOMPARE(entry(*copy, int(i))->isEnabled(), entry(pop, int(i))->isEnabled());
+        }
+        SetCaption(copy->GetItem(1), QStringLiteral("Changed"));
+        QCOMPARE(entry(pop, 1)->text(), QStringLiteral("One"));
+    }
+
+    void enumeratorCloneGoesOnByItself()
+    {
+        TModalPopupMenu pop;
+        pop.Add(QStringLiteral("A"));
+        pop.Add(QStringLiteral("B"));
+        TPopEnumerator e = pop.GetEnumerator();
+        QVERIFY(e.MoveNext());
+        const auto copy = e.Clone();
+        QCOMPARE(copy->GetCurrent(), pop.GetItem(1));
+        QVERIFY(copy->MoveNext());
+        QVERIFY(!copy->MoveNext());
+        QCOMPARE(e.GetCurrent(), pop.GetItem(1));
+    }
+
+    void objectOperations()
+    {
+        TModalPopupMenu pop;
+        TModalMenuItem* item = pop.Add(QStringLiteral("A"));
+        const TPopEnumerator e = pop.GetEnumerator();
+        QVERIFY(pop.IsKindOf<TModalPopupMenu>());
+        QVERIFY(item->IsClass<TModalMenuItem>());
+        QVERIFY(e.IsKindOf<TPopEnumerator>());
+        QVERIFY(!pop.IsKindOf<TModalMenuItem>());
+        QVERIFY(!item->IsKindOf<QObject>());
+        // Each object has a monitor of its own.
+        QVERIFY(pop.Lock());
+        QVERIFY(item->TryLock());
+        QVERIFY(e.TryLock(0, false));
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = pop.TryLock(); }).join();
+        QVERIFY(!elsewhere);
+        e.Unlock();
+        item->Unlock();
+        pop.Unlock();
+        std::thread([&] {
+            elsewhere = pop.TryLock();
+            if (elsewhere)
+                pop.Unlock();
+        }).join();
+        QVERIFY(elsewhere);
     }
 
     void captionChangeReplacesOnlyItsEntry()

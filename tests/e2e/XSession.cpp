@@ -21,15 +21,21 @@ bool waitFor(const std::function<bool()>& ready, int timeoutMs)
 
 void stop(std::unique_ptr<QProcess>& process)
 {
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000))
-        process->kill();
-    process->waitForFinished(3000);
+    if (process)
+        EndProcess(*process);
 }
 
 } // namespace
+
+void EndProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(3000);
+}
 
 XSession::XSession() = default;
 

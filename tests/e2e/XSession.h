@@ -37,6 +37,9 @@ private:
     std::unique_ptr<QProcess> m_windowManager;
 };
 
+// Ends a process the polite way (SIGTERM), and with SIGKILL when it does not end in a while.
+void EndProcess(QProcess& process);
+
 // The main() of an end-to-end suite: starts a session, points `current` at it, and runs the
 // suite in an application of type App. An App with a GUI (QApplication) runs on the session's
 // display, so that the suite's own windows share the X server with the program's.

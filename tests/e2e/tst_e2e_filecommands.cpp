@@ -5,6 +5,7 @@
 #include "TestPictures.h"
 #include "XSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -37,11 +38,21 @@ class TestFileCommandsEndToEnd : public QObject
     {
         return QSettings(configFile(), QSettings::IniFormat).value(key).toString();
     }
-    // A stored band: the picture opens with a result that has not been written.
+    // A stored band: the picture opens with the last session's result, which counts as no new
+    // work until it changes.
     void storeBand() const
     {
         QSettings settings(configFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("CONFIG/Selection"), QStringLiteral("(0,10) 64x20"));
+    }
+    // New work on the restored band: the Scale box up one and back. It is clicked first (in
+    // its text, left of the arrows, at its design place): keys sent the moment the window is
+    // active may come before the box has the focus.
+    void changeTheScale() const
+    {
+        g_session->xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QStringLiteral("596"),
+            QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1") });
+        keys(m_window, QStringLiteral("Up Down"));
     }
 
     std::unique_ptr<QProcess> launch(const QStringList& args, const QString& folder)
@@ -147,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(start({ argument }, path(QStringLiteral("work"))));
         const QString name = QFileInfo(picture).fileName();
         QVERIFY2(title(m_window).endsWith(QStringLiteral(" - ") + name), qPrintable(title(m_window)));
+        changeTheScale();
         keys(m_window, QStringLiteral("ctrl+s"));
         const QString written = QFileInfo(path(picture)).dir().filePath(QStringLiteral("Final.PNG"));
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(written); }, 10000));
@@ -189,6 +201,7 @@ private Q_SLOTS:
         storeBand();
         const QString picture = path(QStringLiteral("work/Shot.png"));
         QVERIFY(start({ picture }, path(QStringLiteral("work"))));
+        changeTheScale();
         keys(m_window, leave);
         const QString box = windowNamed(*m_program, QStringLiteral("^Confirm$"));
         QVERIFY2(!box.isEmpty(), "no question was asked");
@@ -239,6 +252,36 @@ private Q_SLOTS:
             qPrintable(title(m_window)));
     }
 
+    // A plain restart brings the last band back and leaves at once: nothing new to save.
+    void restartWithTheStoredBandLeavesWithoutAQuestion()
+    {
+        storeBand();
+        QVERIFY(start({ path(QStringLiteral("work/Shot.png")) }, path(QStringLiteral("work"))));
+        keys(m_window, QStringLiteral("ctrl+q"));
+        QVERIFY(ended());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("work/Final.PNG"))));
+    }
+
+    // The session ends while the start-up picture is still being read (its progress shows):
+    // the program does not wait for the reader and ends normally.
+    void endOfSessionDuringAStartUpLoad()
+    {
+        // Broken, and stamped as if still being written: it is read again and again.
+        const QString slow = path(QStringLiteral("work/Slow.png"));
+        QFile file(slow);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not yet a picture");
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+        file.close();
+        m_program = launch({ slow }, path(QStringLiteral("work")));
+        QVERIFY(m_program);
+        QVERIFY2(!windowNamed(*m_program, QStringLiteral("^Quorrel$")).isEmpty(), "no progress was shown");
+        ::kill(pid_t(m_program->processId()), SIGTERM);
+        QVERIFY(ended());
+        QCOMPARE(setting(QStringLiteral("CONFIG/Scale")), QStringLiteral("90"));
+    }
+
     // The session ends (SIGTERM) with unsaved work: no question, nothing written, and the
     // settings stored as on a normal close; also while a question or the About box is open.
     void endOfSessionWritesNothingButTheSettings_data()
@@ -258,6 +301,7 @@ private Q_SLOTS:
         storeBand();
         const QString picture = path(QStringLiteral("work/Shot.png"));
         QVERIFY(start({ picture }, path(QStringLiteral("work"))));
+        changeTheScale();
         if (!open.isEmpty()) {
             keys(m_window, open);
             QVERIFY2(!windowNamed(*m_program, box).isEmpty(), qPrintable(box));

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace Korvex;
 using TestFiles::readBytes;
 
@@ -290,6 +292,62 @@ private Q_SLOTS:
         QVERIFY(qAbs(TPathStrHelper::Age(at("missing")) - sinceEpoch) < 60000);
         writeFile(at("stamp.txt"), "x");
         QVERIFY(qAbs(TPathStrHelper::Age(at("stamp.txt"))) < 60000);
+    }
+
+    // One folder, searched with each mask and pattern; the order is the system's, so the
+    // names are compared sorted.
+    void directorySearch_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("attr");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("files only") << "*" << 0 << QStringList { "a.png", "b.txt" };
+        QTest::newRow("with folders")
+            << "*" << int(faDirectory) << QStringList { "a.png", "b.txt", "sub" };
+        QTest::newRow("everything") << "*" << 63 << QStringList { ".", "..", ".hidden", "a.png", "b.txt", "sub" };
+        QTest::newRow("a pattern") << "?.png" << 63 << QStringList { "a.png" };
+        QTest::newRow("no match") << "*.gif" << 63 << QStringList {};
+    }
+    void directorySearch()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, attr);
+        QFETCH(QStringList, names);
+        const QString folder = at(QStringLiteral("search/"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("sub")));
+        writeFile(folder + QStringLiteral("a.png"), "12345");
+        writeFile(folder + QStringLiteral("b.txt"), "");
+        writeFile(folder + QStringLiteral(".hidden"), "");
+        TSearchRec rec;
+        QStringList found;
+        qint32 code = FindFirst(folder + pattern, quint32(attr), rec);
+        for (; code == 0; code = FindNext(rec)) {
+            QCOMPARE(DosError, 0);
+            found << rec.Name;
+            if (rec.Name == QLatin1String("a.png"))
+                QCOMPARE(rec.Size, 5);
+            const bool folderEntry = rec.Name == QLatin1String("sub") || rec.Name == QLatin1String(".")
+                || rec.Name == QLatin1String("..");
+            QCOMPARE((rec.Attr & faDirectory) != 0, folderEntry);
+        }
+        QCOMPARE(code, ENOENT);
+        QCOMPARE(DosError, ENOENT);
+        QCOMPARE(FindClose(rec), 0);
+        QVERIFY(!rec.FindHandle);
+        found.sort();
+        QCOMPARE(found, names);
+    }
+
+    void searchOfAMissingFolder()
+    {
+        TSearchRec rec;
+        QCOMPARE(FindFirst(at(QStringLiteral("absent/*")), 63, rec), ENOENT);
+        QCOMPARE(DosError, ENOENT);
+        QCOMPARE(FindNext(rec), ENOENT);
+        QCOMPARE(FindClose(rec), 0);
+        writeFile(at(QStringLiteral("plain")), "");
+        QCOMPARE(FindFirst(at(QStringLiteral("plain/*")), 63, rec), ENOTDIR);
+        QCOMPARE(DosError, ENOTDIR);
     }
 
     void pushdPopd()

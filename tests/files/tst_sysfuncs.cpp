@@ -3,6 +3,8 @@
 #include "Korvex.Environment.Funcs.h"
 #include "Korvex.SysFuncs.h"
 #include "Exceptions.h"
+#include "LastError.h"
+#include "Processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace Korvex;
@@ -125,6 +128,51 @@ private Q_SLOTS:
         QVERIFY(!MachineName().isEmpty());
         QCOMPARE(IsRunningAsAdministrator(), ::geteuid() == 0);
         QCOMPARE(ProgramFilesDir64(), QStringLiteral("/opt/"));
+    }
+
+    void createProcessRunsTheCommandLine()
+    {
+        const QString folder = at(QStringLiteral("started"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList environment { QStringLiteral("GREETING=hello there"),
+            QStringLiteral("PATH=") + QString::fromLocal8Bit(qgetenv("PATH")) };
+        TProcessInformation info;
+        QVERIFY(CreateProcess(QString(),
+            QStringLiteral("sh -c \"pwd > out.txt; echo $GREETING $0 >> out.txt; exit 3\" \"x y\""), nullptr,
+            nullptr, false, CREATE_NO_WINDOW, &environment, folder, TStartupInfo(), info));
+        QVERIFY(info.hProcess >= 0);
+        QVERIFY(info.dwProcessId > 0);
+        QVERIFY(Platform::WaitForProcess(info.hProcess, 30000));
+        qint32 exitCode = 0;
+        QCOMPARE(Platform::GetExitCode(info.hProcess, exitCode), Platform::TExitState::Exited);
+        Platform::CloseProcessHandle(info.hProcess);
+        QCOMPARE(exitCode, 3);
+        QFile out(QDir(folder).filePath(QStringLiteral("out.txt")));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(out.readAll()),
+            QDir(folder).canonicalPath() + QStringLiteral("\nhello there x y\n"));
+    }
+
+    void createProcessFailures_data()
+    {
+        QTest::addColumn<QString>("applicationName");
+        QTest::addColumn<bool>("withAttributes");
+        QTest::addColumn<int>("error");
+        QTest::newRow("no such program") << at(QStringLiteral("absent")) << false << ENOENT;
+        QTest::newRow("not a program") << at(QStringLiteral("runtime")) << false << EACCES;
+        QTest::newRow("security descriptors") << QStringLiteral("/bin/true") << true << EINVAL;
+    }
+    void createProcessFailures()
+    {
+        QFETCH(QString, applicationName);
+        QFETCH(bool, withAttributes);
+        QFETCH(int, error);
+        const int attributes = 0;
+        TProcessInformation info;
+        QVERIFY(!CreateProcess(applicationName, QStringLiteral("program argument"),
+            withAttributes ? &attributes : nullptr, nullptr, false, 0, nullptr, QString(), TStartupInfo(), info));
+        QCOMPARE(int(Platform::GetLastError()), error);
+        QCOMPARE(info.hProcess, -1);
     }
 
     void processMessagesOnlyOnTheMainThread()

@@ -374,8 +374,10 @@ void TestResampler::bicubicMatchesReference()
     const QImage expected = referenceBicubic(src, to.width(), to.height());
     QCOMPARE(out.size(), to);
     const int worst = src.hasAlphaChannel() ? paintedDifference(out, expected) : maxDifference(out, expected);
-    QVERIFY2(worst <= 1,
-        qPrintable(QStringLiteral("off by %1, see %2").arg(worst).arg(keep(out, QTest::currentDataTag()))));
+    // The picture is kept only on failure: a QVERIFY2 message would be built (and written) on
+    // every run.
+    if (worst > 1)
+        QFAIL(qPrintable(QStringLiteral("off by %1, see %2").arg(worst).arg(keep(out, QTest::currentDataTag()))));
 }
 
 void TestResampler::nearestCopiesSourcePixels()

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("link to /dev/urandom") << "random.jpg" << "/dev/urandom" << "is a device" << 1;
         QTest::newRow("folder") << "folder.png" << "" << "is a folder" << 1;
         QTest::newRow("link to a folder") << "to-folder.png" << "folder.png" << "is a folder" << 1;
-        QTest::newRow("dangling link") << "gone.png" << "nothing-here.png" << "No such file or directory" << 3;
+        QTest::newRow("dangling link") << "gone.png" << "nothing-here.png" << "The file does not exist" << 3;
     }
     void nonRegularFilesAreRefused()
     {
@@ -118,7 +118,8 @@ private Q_SLOTS:
 
         QString error;
         QVERIFY(!Platform::OpenPictureFile(file, error));
-        QVERIFY2(error.contains(file) && error.contains(reason), qPrintable(error));
+        // The reason alone: whoever tells it names the file.
+        QVERIFY2(!error.contains(file) && error.contains(reason), qPrintable(error));
         QCOMPARE(Korvex::ImageFormat(file), Korvex::ifUnknown);
 
         Korvex::TImageEnView view;
@@ -155,7 +156,7 @@ private Q_SLOTS:
         const bool opened = bool(Platform::OpenPictureFile(file, error));
         QImageReader::setAllocationLimit(kept);
         QVERIFY(!opened);
-        QVERIFY2(error.contains(file) && error.contains(QStringLiteral("larger than the 1 MiB")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("larger than the 1 MiB")), qPrintable(error));
     }
 
     // Each SVG refers to red.png (or worse) in another way; what it draws itself is blue.

@@ -160,6 +160,33 @@ private Q_SLOTS:
         QCOMPARE(shown.pixel(70, 20), qRgba(0, 0, 0, 0));
     }
 
+    // Fitting rounds each side to the nearest pixel, halves to even.
+    void svgFitsWithRoundedSides_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("two thirds round up") << QSize(30, 20) << QSize(100, 100) << QSize(100, 67);
+        QTest::newRow("a half to even, up") << QSize(40, 30) << QSize(50, 100) << QSize(50, 38);
+        QTest::newRow("a half to even, down") << QSize(40, 20) << QSize(45, 100) << QSize(45, 22);
+    }
+    void svgFitsWithRoundedSides()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, view);
+        QFETCH(QSize, drawn);
+        const QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                              "height=\"%2\"><rect width=\"%1\" height=\"%2\" fill=\"#00ff00\"/></svg>")
+                                   .arg(picture.width())
+                                   .arg(picture.height())
+                                   .toUtf8();
+        Korvex::TImageEnView target;
+        target.resize(view);
+        Platform::TBytesStream s(svg);
+        QVERIFY(Korvex::RenderSVG2IMG(&s, target, 0xFFFFFF, Korvex::SVGKeyColor));
+        QCOMPARE(target.IEBitmap().Image().size(), drawn);
+    }
+
     void svgWithABackgroundColour()
     {
         Platform::TBytesStream s(svgSquare);

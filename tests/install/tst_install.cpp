@@ -157,7 +157,11 @@ private Q_SLOTS:
         QFile page(installed(QStringLiteral("share/man/man1/quorrel.1")));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(page.readAll());
-        QVERIFY(text.contains(QStringLiteral(".TH QUORREL 1 \"\" \"Quorrel " PROJECT_VERSION "\"")));
+        // The release the installed program tells with --version, as "Quorrel 1.0.3".
+        const Ran version = run(installed(QStringLiteral("bin/quorrel")), { QStringLiteral("--version") });
+        QCOMPARE(version.status, 0);
+        const QString release = version.output.trimmed();
+        QVERIFY2(text.contains(QStringLiteral(".TH QUORREL 1 \"\" \"%1\"").arg(release)), qPrintable(release));
         QVERIFY(!text.contains(QLatin1Char('@')));
         QVERIFY(text.contains(QStringLiteral("\\-\\-band")));
     }

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using Korvex::BareSwitch;
 using Korvex::TCommandLineParser;
 using Korvex::TSwitchStyle;
@@ -176,13 +178,22 @@ private Q_SLOTS:
         QCOMPARE(quoted.ParamStr(1), QStringLiteral("ab"));
     }
 
+    void processCommandLineDropsTheProgramsName_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("a folder with a blank") << QByteArray("/opt/My Apps/quorrel");
+        QTest::newRow("a folder with quotes") << QByteArray("/opt/Bob's \"Apps\" (old)/quorrel");
+    }
     void processCommandLineDropsTheProgramsName()
     {
-        const char* argv[] = { "/opt/My Apps/quorrel", "/tmp/a b.png", "--debug",
+        QFETCH(QByteArray, program);
+        const char* argv[] = { program.constData(), "/tmp/a b.png", "--debug",
             "/tmp/Bl\xc3\xa5"
             "b\xc3\xa6r.png" };
         Platform::SetProcessArguments(4, argv);
         Korvex::InitCommandLine();
+        // Everything after the quoted program name, the blank before the first parameter included.
+        QCOMPARE(Korvex::S(), QStringLiteral(" \"/tmp/a b.png\" --debug /tmp/Bl\u00e5b\u00e6r.png"));
         QCOMPARE(Korvex::CommandLine()->ParamCount(), 2);
         QCOMPARE(Korvex::CommandLine()->ParamStr(1), QStringLiteral("/tmp/a b.png"));
         QCOMPARE(Korvex::CommandLine()->ParamStr(2), QStringLiteral("/tmp/Bl\u00e5b\u00e6r.png"));
@@ -190,7 +201,65 @@ private Q_SLOTS:
         QCOMPARE(Korvex::ParamStr(QStringLiteral("debug"), QString()), BareSwitch);
         Korvex::DoneCommandLine();
         QVERIFY(!Korvex::CommandLine());
+        QVERIFY(Korvex::S().isEmpty());
         QCOMPARE(Korvex::ParamStr(QStringLiteral("debug"), QStringLiteral("d")), QStringLiteral("d"));
+    }
+
+    // A clone answers as the original did and is a parser of its own afterwards.
+    void cloneKeepsTheParse_data()
+    {
+        QTest::addColumn<QVariantList>("constructorParms");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no arguments") << QVariantList() << "";
+        QTest::newRow("the text") << QVariantList { "other.png /x" } << "";
+        QTest::newRow("text and style") << QVariantList { "-y", int(TSwitchStyle::Posix) } << "";
+        QTest::newRow("too many")
+            << QVariantList { "a", 0, 1 } << "Constructor of TCommandLineParser expects 1 parameter, not 3";
+        QTest::newRow("a style that is none") << QVariantList { "a", 7 } << "EConvertError";
+    }
+    void cloneKeepsTheParse()
+    {
+        QFETCH(QVariantList, constructorParms);
+        QFETCH(QString, error);
+        TCommandLineParser parser(QStringLiteral("/ofile.txt a.png /level=3"), TSwitchStyle::Windows);
+        std::unique_ptr<TCommandLineParser> copy;
+        try {
+            copy = constructorParms.isEmpty() ? parser.Clone() : parser.Clone(constructorParms);
+        } catch (const Platform::Exception& e) {
+            QVERIFY2(!error.isEmpty(), qPrintable(e.Message()));
+            QVERIFY2(e.Message() == error || e.ClassName() == error, qPrintable(e.Message()));
+            return;
+        }
+        QVERIFY(error.isEmpty());
+        QCOMPARE(copy->CmdLine, parser.CmdLine);
+        QCOMPARE(copy->ParamStr(1), QStringLiteral("a.png"));
+        QCOMPARE(copy->ParamStr(QStringLiteral("level"), QString()), QStringLiteral("3"));
+        QCOMPARE(copy->ParamStr(QStringLiteral("OFILE.TXT"), QString()), BareSwitch);
+        parser.SingleCharParm('o');
+        QCOMPARE(copy->ParamStr(QStringLiteral("OFILE.TXT"), QString()), BareSwitch);
+        QVERIFY(copy->SingleCharParms.isEmpty());
+    }
+
+    void objectOperations()
+    {
+        const TCommandLineParser parser(QStringLiteral("a.png"), TSwitchStyle::Windows);
+        QVERIFY(parser.IsKindOf<TCommandLineParser>());
+        QVERIFY(parser.IsClass<TCommandLineParser>());
+        QVERIFY(!parser.IsKindOf<QObject>());
+        QVERIFY(parser.Lock());
+        QVERIFY(parser.TryLock(true));
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = parser.TryLock(); }).join();
+        QVERIFY(!elsewhere);
+        parser.Unlock(true);
+        parser.Unlock();
+        std::thread([&] {
+            elsewhere = parser.TryLock(50, false);
+            if (elsewhere)
+                parser.Unlock();
+        }).join();
+        QVERIFY(elsewhere);
+        QVERIFY_THROWS_EXCEPTION(Korvex::EMonitorLockException, parser.Unlock());
     }
 };
 

@@ -155,6 +155,24 @@ private Q_SLOTS:
         QCOMPARE(again->pos(), QPoint(120, 80));
         QCOMPARE(again->size(), QSize(400, 300));
     }
+
+    // The forms with the window first store and read the same key.
+    void windowFirstFormsStoreTheSamePlace()
+    {
+        Korvex::TRegistryIniFile ini(QStringLiteral("tst_formpos"));
+        auto form = window("Editor");
+        form->move(300, 200);
+        Korvex::SaveWindowPos(form.get(), &ini, QStringLiteral("Tool"));
+        QCOMPARE(ini.ReadString(Korvex::ScreenConfigSection(), QStringLiteral("ToolPos"), QString()),
+            QStringLiteral("1:300,200,400,300"));
+        QCOMPARE(ini.ReadString(Korvex::ScreenConfigSection(), QStringLiteral("EditorPos"), QString()), QString());
+        auto again = window("Editor");
+        Korvex::LoadWindowPos(again.get(), &ini, QStringLiteral("Tool"));
+        QCOMPARE(again->pos(), QPoint(300, 200));
+        auto named = window("Tool");
+        Korvex::LoadWindowPos(named.get(), &ini);
+        QCOMPARE(named->pos(), QPoint(300, 200));
+    }
 };
 
 int main(int argc, char** argv)

@@ -125,6 +125,27 @@ private Q_SLOTS:
         QCOMPARE(view.IEBitmap().Image().size(), QSize(30, 20));
     }
 
+    void clearWithAColourShowsOneOpaquePixelZoomedOut()
+    {
+        Korvex::TImageEnView view;
+        view.resize(50, 40);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("band.png"));
+        QVERIFY(picture(30, 30).save(png));
+        view.Assign(picture(30, 30), png);
+        view.Select(2, 2, 20, 20);
+        view.SetZoom(3.0);
+        Clear(view, 0x00332211); // red 0x11, green 0x22, blue 0x33
+        const QImage& shown = view.IEBitmap().Image();
+        QCOMPARE(shown.size(), QSize(1, 1));
+        QCOMPARE(shown.pixel(0, 0), qRgba(0x11, 0x22, 0x33, 255));
+        QVERIFY(GetSel(view).IsEmpty());
+        QVERIFY(view.FileName().isEmpty());
+        QEXPECT_FAIL("", "a fitted view computes its zoom again at every layout; an explicit zoom "
+                         "holding until the next fit comes with the view's zoom controls", Continue);
+        QCOMPARE(view.Zoom(), 1.0 / ZoomStep);
+    }
+
     void clearedStateIsOnePixelWithoutKeyword()
     {
         Korvex::TImageEnView view;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 struct Entry
 {
@@ -21,6 +23,8 @@ struct Entry
     // Unix mode for the external attributes; 0 leaves libzip's default.
     quint32 mode = 0;
     bool encrypted = false;
+    // The entry's time stamp; 0 leaves libzip's (the time of writing).
+    time_t mtime = 0;
 };
 
 // Writes a ZIP archive with libzip; false when libzip refused.
@@ -46,13 +50,15 @@ inline bool writeZip(const QString& path, const QList<Entry>& entries)
         if (e.mode)
             zip_file_set_external_attributes(
                 zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+        if (e.mtime && zip_file_set_mtime(zip, zip_uint64_t(index), e.mtime, 0) != 0)
+            return false;
         if (e.encrypted && zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0)
             return false;
     }
     return zip_close(zip) == 0;
 }
 
-// A folder's files, as an archive of their relative names.
+// A folder's files, as an archive of their relative names and time stamps.
 inline bool zipFolder(const QString& dir, const QString& zipPath)
 {
     QList<Entry> entries;
@@ -63,7 +69,8 @@ inline bool zipFolder(const QString& dir, const QString& zipPath)
         if (!f.open(QIODevice::ReadOnly))
             return false;
         entries << Entry { QDir(dir).relativeFilePath(path).toUtf8(), f.readAll(),
-            quint32(0100000 | ((f.permissions() & QFileDevice::ExeOwner) ? 0755 : 0644)) };
+            quint32(0100000 | ((f.permissions() & QFileDevice::ExeOwner) ? 0755 : 0644)), false,
+            time_t(QFileInfo(path).lastModified().toSecsSinceEpoch()) };
     }
     return writeZip(zipPath, entries);
 }

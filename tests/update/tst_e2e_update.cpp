@@ -2,17 +2,21 @@
 // The whole update with three real processes of the test build in a real X server, against a
 // real server on 127.0.0.1: the installed program asks, the user says Yes, the installer puts
 // the new version in place and the new version comes up with the picture and the settings the
-// user had. A move that fails half-way puts the old program back and starts it; an install
-// folder the user cannot write goes through the elevation stand-in.
+// user had, from an install folder of any name. An update that installs nothing (a move that
+// fails half-way, a folder the user may not change and no rights given) leaves the old program
+// as it was and starts it, which tells the user; an install folder the user cannot write goes
+// through the elevation stand-in.
 #include "../e2e/XSession.h"
 #include "Korvex.AutoUpdate.Journal.h"
 #include "Korvex.FileFuncs.h"
 #include "TestHttpServer.h"
+#include "TestJournal.h"
 #include "TestRelease.h"
 #include "TestZip.h"
 #include "TreeSnapshot.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +28,12 @@
 namespace {
 
 const QString kId = QStringLiteral("{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}");
+
+bool setFileTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
 
 QString versionOf(const QString& program)
 {
@@ -46,9 +56,10 @@ class TestUpdateEndToEnd : public QObject
     struct Run
     {
         QTemporaryDir dir;
+        QString installName = QStringLiteral("install");
         QString path(const QString& name) const { return dir.filePath(name); }
-        QString install() const { return path(QStringLiteral("install")); }
-        QString program() const { return path(QStringLiteral("install/quorrel")); }
+        QString install() const { return path(installName); }
+        QString program() const { return install() + QStringLiteral("/quorrel"); }
         QString log() const { return path(QStringLiteral("runtime/korvex/AutoUpdate/AutoUpdate.LOG")); }
         QString kept() const { return path(QStringLiteral("kept.LOG")); }
     };
@@ -69,7 +80,9 @@ class TestUpdateEndToEnd : public QObject
             return false;
         QString published = run.path(QStringLiteral("release/quorrel"));
         if (zip) {
-            writeTestFile(run.path(QStringLiteral("release/share/quorrel/notes.txt")), "new notes");
+            // Unless the case has put its own notes there.
+            if (!QFileInfo::exists(run.path(QStringLiteral("release/share/quorrel/notes.txt"))))
+                writeTestFile(run.path(QStringLiteral("release/share/quorrel/notes.txt")), "new notes");
             if (!zipFolder(run.path(QStringLiteral("release")), run.path(QStringLiteral("build.zip"))))
                 return false;
             published = run.path(QStringLiteral("build.zip"));
@@ -91,11 +104,12 @@ class TestUpdateEndToEnd : public QObject
         return QFile::copy(QStringLiteral(QUORREL_SAMPLE), run.path(QStringLiteral("my picture.png")));
     }
 
-    // unprivileged: when the tests run as root (who may write any folder), the program runs
-    // as "nobody", over a run folder handed to that user, so that a read-only install folder
-    // really needs the elevation.
-    std::unique_ptr<QProcess> launch(Run& run, const QStringList& extraEnv = {}, bool unprivileged = false)
+    // With a read-only install folder (makeReadOnly), when the tests run as root (who may write
+    // any folder), the program runs as "nobody", over a run folder handed to that user, so that
+    // the folder really needs the elevation.
+    std::unique_ptr<QProcess> launch(Run& run, const QStringList& extraEnv = {})
     {
+        const bool unprivileged = extraEnv.contains(QStringLiteral("QUORREL_TEST_READONLY=1"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_x.display());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.path(QStringLiteral("config")));
@@ -168,6 +182,47 @@ class TestUpdateEndToEnd : public QObject
             10000);
     }
 
+    // The install folder made read-only for the user who runs the program; the elevation's
+    // stand-in (when given its script) grants what root would have: the right to write it.
+    // Returns the environment entries for the program.
+    QStringList makeReadOnly(Run& run, const QByteArray& standInScript)
+    {
+        QStringList env;
+        if (!standInScript.isEmpty()) {
+            const QString standIn = run.path(QStringLiteral("pkexec"));
+            if (!writeTestFile(standIn, "#!/bin/sh\n" + standInScript))
+                return {};
+            QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            env << QStringLiteral("KORVEX_TEST_ELEVATION=") + standIn
+                << QStringLiteral("QUORREL_TEST_INSTALL=") + run.install();
+        }
+        if (::geteuid() == 0) {
+            QProcess chown;
+            chown.start(QStringLiteral("chown"),
+                { QStringLiteral("-R"), QStringLiteral("65534:65534"), run.path(QString()) });
+            if (!chown.waitForFinished() || chown.exitCode() != 0)
+                return {};
+            QFile::setPermissions(run.path(QString()),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                    | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        }
+        QFile::setPermissions(run.install(),
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        return env << QStringLiteral("QUORREL_TEST_READONLY=1");
+    }
+
+    // The main window of a version with the user's picture, from another process than skip;
+    // empty when none came up within a minute.
+    QString mainWindow(const QString& version, qint64 skipPid = 0)
+    {
+        QString w;
+        const QString title = QStringLiteral("Quorrel v") + QRegularExpression::escape(version)
+            + QStringLiteral(" .* - my picture\\.png");
+        if (!QTest::qWaitFor([&] { return !(w = window(title, skipPid)).isEmpty(); }, 60000))
+            return {};
+        return w;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -180,47 +235,47 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("zip");
         QTest::addColumn<bool>("readOnlyInstall");
-        QTest::newRow("plain program") << false << false;
-        QTest::newRow("ZIP with folders") << true << false;
-        QTest::newRow("install folder needs elevation") << false << true;
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("fileInPlace");
+        QTest::newRow("plain program") << false << false << "install" << false;
+        QTest::newRow("install folder with a blank") << false << false << "My Apps" << false;
+        QTest::newRow("install folder with quotes") << false << false << "Bob's \"Apps\" (old)" << false;
+        QTest::newRow("install folder in other scripts") << false << false << "Программы 写真 Ünï" << false;
+        QTest::newRow("ZIP with folders") << true << false << "My Apps" << false;
+        QTest::newRow("ZIP with a file in place, its time a second off")
+            << true << false << "My Apps" << true;
+        QTest::newRow("install folder needs elevation") << false << true << "My Apps" << false;
     }
     void updateRunsTheNewVersion()
     {
         QFETCH(bool, zip);
         QFETCH(bool, readOnlyInstall);
+        QFETCH(QString, folder);
+        QFETCH(bool, fileInPlace);
         Run run;
+        run.installName = folder;
+        // The release's notes, as the install already holds them: a time stamp a second off is
+        // still the same file (archives keep two seconds).
+        const QDateTime notesTime(QDate(2026, 6, 1), QTime(12, 0, 0));
+        if (fileInPlace) {
+            const QString released = run.path(QStringLiteral("release/share/quorrel/notes.txt"));
+            const QString installed = run.install() + QStringLiteral("/share/quorrel/notes.txt");
+            QVERIFY(writeTestFile(released, "new notes") && writeTestFile(installed, "new notes"));
+            QVERIFY(setFileTime(released, notesTime) && setFileTime(installed, notesTime.addSecs(1)));
+        }
         QVERIFY(prepare(run, zip));
         QStringList env;
-        if (readOnlyInstall) {
-            // The stand-in for pkexec grants what root would have: the right to write the folder.
-            const QString standIn = run.path(QStringLiteral("pkexec"));
-            QVERIFY(writeTestFile(
-                standIn, ("#!/bin/sh\nchmod u+w '" + run.install() + "'\nexec \"$@\"\n").toUtf8()));
-            QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            if (::geteuid() == 0) {
-                QProcess chown;
-                chown.start(QStringLiteral("chown"),
-                    { QStringLiteral("-R"), QStringLiteral("65534:65534"), run.path(QString()) });
-                QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
-                QFile::setPermissions(run.path(QString()),
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                        | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-            }
-            QFile::setPermissions(run.install(),
-                QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                    | QFileDevice::ExeOther);
-            env << QStringLiteral("KORVEX_TEST_ELEVATION=") + standIn;
-        }
-        auto p1 = launch(run, env, readOnlyInstall);
+        if (readOnlyInstall)
+            QVERIFY(
+                !(env = makeReadOnly(run, "chmod u+w \"$QUORREL_TEST_INSTALL\"\nexec \"$@\"\n")).isEmpty());
+        auto p1 = launch(run, env);
         QVERIFY(p1);
         QVERIFY(acceptOffer(run));
         // P1 closes the normal way and ends (the server runs in this process: wait with events).
         QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 60000);
         QCOMPARE(p1->exitCode(), 0);
-        QString p3;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !(p3 = window(QStringLiteral("Quorrel v1\\.10 .* - my picture\\.png"))).isEmpty(); },
-            60000));
+        const QString p3 = mainWindow(QStringLiteral("1.10"));
+        QVERIFY2(!p3.isEmpty(), qPrintable(keptLog(run)));
         QCOMPARE(programOfWindow(p3), run.program());
         QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
         if (zip)
@@ -232,6 +287,8 @@ private Q_SLOTS:
         const QString log = keptLog(run);
         for (const char* entry : { "Terminating 1", "AUTOUPDATE detected", "Terminating 2", "Moving \"" })
             QVERIFY2(log.contains(QLatin1String(entry)), qPrintable(log));
+        QVERIFY2(
+            log.contains(QStringLiteral("Target=\"") + run.program() + QLatin1Char('"')), qPrintable(log));
         if (readOnlyInstall)
             QVERIFY2(log.contains(QStringLiteral(" as administrator")), qPrintable(log));
         closeWindowOf(p3);
@@ -241,31 +298,61 @@ private Q_SLOTS:
             m_server.url(QStringLiteral("/")).toString());
     }
 
-    // A file of the release that clashes with a different file of the install: the move fails
-    // half-way, every file goes back, and the old program starts again.
-    void failedMoveStartsTheOldProgram()
+    // An update that cannot put the new version in place: every file stays as it was, and the
+    // old program starts again with the user's picture and tells the user that nothing was
+    // installed.
+    void notInstalledKeepsTheOldProgram_data()
     {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("reason");
+        // A file of the release clashes with a different file of the install.
+        QTest::newRow("a file cannot be put in place") << "clash"
+                                                       << "Update rolled back"
+                                                       << "files";
+        QTest::newRow("no rights, no elevation program") << "none"
+                                                         << "No elevation is available"
+                                                         << "rights";
+        QTest::newRow("no rights, the user refuses the elevation") << "refused"
+                                                                   << "The elevation was refused"
+                                                                   << "rights";
+    }
+    void notInstalledKeepsTheOldProgram()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, logged);
+        QFETCH(QString, reason);
         Run run;
-        QVERIFY(writeTestFile(
-            run.path(QStringLiteral("install/share/quorrel/notes.txt")), "old notes, a different size"));
+        run.installName = QStringLiteral("My Apps");
+        if (cause == QLatin1String("clash"))
+            QVERIFY(writeTestFile(
+                run.install() + QStringLiteral("/share/quorrel/notes.txt"), "old notes, a different size"));
         QVERIFY(prepare(run, true));
+        QStringList env;
+        // 126: pkexec's exit code when the user dismisses its question.
+        if (cause != QLatin1String("clash"))
+            QVERIFY(
+                !(env = makeReadOnly(run, cause == QLatin1String("refused") ? "exit 126\n" : "")).isEmpty());
         const QMap<QString, QByteArray> before = treeSnapshot(run.install());
-        auto p1 = launch(run);
+        auto p1 = launch(run, env);
         QVERIFY(p1);
         QVERIFY(acceptOffer(run));
         QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 60000);
-        QString old;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !(
-                    old = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"), p1->processId()))
-                            .isEmpty();
-            },
-            60000));
+        const QString old = mainWindow(QStringLiteral("1.03"), p1->processId());
+        QVERIFY2(!old.isEmpty(), qPrintable(keptLog(run)));
+        QCOMPARE(programOfWindow(old), run.program());
+        // The warning comes from the old program, run from its place.
+        QString box;
+        QVERIFY(
+            QTest::qWaitFor([&] { return !(box = window(QStringLiteral("^Warning$"))).isEmpty(); }, 30000));
+        QCOMPARE(programOfWindow(box), run.program());
         QCOMPARE(treeSnapshot(run.install()), before);
         const QString log = keptLog(run);
-        QVERIFY2(log.contains(QStringLiteral("Move failed: ")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Update rolled back")), qPrintable(log));
+        QVERIFY2(log.contains(logged), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("--UPDATEFAILED=") + reason), qPrintable(log));
+        m_x.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), box, QStringLiteral("key"),
+            QStringLiteral("Return") });
+        QTRY_VERIFY_WITH_TIMEOUT(window(QStringLiteral("^Warning$")).isEmpty(), 10000);
         closeWindowOf(old);
     }
 
@@ -318,34 +405,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(p1->state() == QProcess::NotRunning, 10000);
     }
 
-    // An installer that died half-way (here: the machine went down after two files): the next
-    // start of the program puts the install back as it was before anything else, and runs.
+    // An installer that died half-way (the machine went down after two files, or while it
+    // replaced the program): the next start of the program puts the install back as it was
+    // before anything else, with no file of the installer left beside it, and runs.
+    void nextStartUndoesADeadInstaller_data()
+    {
+        QTest::addColumn<bool>("beforeSwap");
+        QTest::newRow("after two files") << false;
+        QTest::newRow("just before the program's swap") << true;
+    }
     void nextStartUndoesADeadInstaller()
     {
+        QFETCH(bool, beforeSwap);
         Run run;
         QVERIFY(writeTestFile(run.path(QStringLiteral("install/share/notes.txt")), "old notes"));
         QVERIFY(prepare(run, false));
         const QMap<QString, QByteArray> before = treeSnapshot(run.install());
-        QVERIFY(writeTestFile(run.path(QStringLiteral("new/lib.so")), "new library"));
         const QString journalPath
             = Korvex::TInstallJournal::PathFor(run.install(), QStringLiteral("quorrel"));
-        {
+        if (beforeSwap) {
+            QFile release(run.path(QStringLiteral("release/quorrel")));
+            QVERIFY(release.open(QIODevice::ReadOnly));
+            QVERIFY(leaveDeadInstaller(run.install(), QStringLiteral("quorrel"), QStringLiteral("quorrel"),
+                release.readAll(), TDiedAt::BeforeSwap));
+        } else {
+            QVERIFY(writeTestFile(run.path(QStringLiteral("new/lib.so")), "new library"));
             Korvex::TInstallJournal journal;
             QVERIFY(journal.Begin(journalPath));
             QVERIFY(journal.PlaceFile(run.path(QStringLiteral("release/quorrel")), run.program(), true));
             QVERIFY(journal.PlaceFile(
                 run.path(QStringLiteral("new/lib.so")), run.path(QStringLiteral("install/lib.so")), false));
+            QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
         }
-        QCOMPARE(versionOf(run.program()), QStringLiteral("1.1.0.0"));
         QSettings settings(run.path(QStringLiteral("config/Korvex/quorrel.conf")), QSettings::NativeFormat);
         settings.setValue(QStringLiteral("CONFIG/AutoUpdate"), QStringLiteral("0"));
         settings.sync();
         auto program = launch(run);
         QVERIFY(program);
-        QString w;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !(w = window(QStringLiteral("Quorrel v1\\.03 .* - my picture\\.png"))).isEmpty(); },
-            30000));
+        const QString w = mainWindow(QStringLiteral("1.03"));
+        QVERIFY(!w.isEmpty());
         QVERIFY(!QFileInfo::exists(journalPath));
         QCOMPARE(treeSnapshot(run.install()), before);
         closeWindowOf(w);

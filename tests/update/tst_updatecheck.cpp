@@ -27,6 +27,7 @@ public:
     QStringList questions;
     QStringList errors;
     QStringList notes;
+    QStringList warnings;
     bool debugger = false;
     bool saveEdits = true;
     int handOvers = 0;
@@ -34,6 +35,7 @@ public:
     bool ConfirmDefYes(const QString& q) override { return ask(q); }
     bool ConfirmDefNo(const QString& q) override { return ask(q); }
     void ErrorMsg(const QString& m) override { errors << m; }
+    void Warn(const QString& m) override { warnings << m; }
     void Inform(const QString& m) override { notes << m; }
     bool PrepareHandOver() override { return saveEdits; }
     void HandOver() override { ++handOvers; }
@@ -101,6 +103,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<QString>("storedIgnore");
+        // What the user is told when nothing is offered: only a check asked for from the menu
+        // says it.
+        QTest::addColumn<QString>("told");
+        const QString latest = QStringLiteral("Quorrel 1.03 is the latest version.");
+        const QString unverified = QStringLiteral("The update server's answer could not be verified.");
+        const QString unreadable = QStringLiteral("The update server's answer could not be read.");
 
         const QByteArray download = "new program";
         TestAnswer newer;
@@ -109,73 +117,85 @@ private Q_SLOTS:
             "LastUpdate = 20 Dec 2026 10:00:00", "LatestVersion = \"1.1.0.0\", CurrentCersion=\"1.0.3.0\"",
             "New version 1.1.0.0 was released on 20 Dec 2026.  (You're currently running v1.03 from *)  "
             "Download & Install (11 bytes)" };
-        QTest::newRow("newer, declined") << answerJson(kId, newer) << false << false << ""
-                                         << QList<bool> { false, false } << true << declined << "";
+        QTest::newRow("newer, declined")
+            << answerJson(kId, newer) << false << false << "" << QList<bool> { false, false } << true
+            << declined << "" << QString();
         QTest::newRow("newer, declined and ignored")
             << answerJson(kId, newer) << false << false << "" << QList<bool> { false, true } << true
-            << declined << "1.1.0.0";
+            << declined << "1.1.0.0" << QString();
 
         TestAnswer lower = newer;
         lower.version = QStringLiteral("1.0.10.0");
         QTest::newRow("1.0.10.0 reads lower than 1.0.3.0")
             << answerJson(kId, lower) << false << false << "" << QList<bool> {} << false
             << QStringList { "LatestVersion = \"1.0.10.0\", CurrentCersion=\"1.0.3.0\"", "Not updating" }
-            << "";
+            << "" << QString();
+        QTest::newRow("1.0.10.0 from the menu")
+            << answerJson(kId, lower) << true << false << "" << QList<bool> {} << false
+            << QStringList { "Not updating" } << "" << latest;
         TestAnswer same = newer;
         same.version = QStringLiteral("1.0.3.0");
+        QTest::newRow("same version from the menu")
+            << answerJson(kId, same) << true << false << "" << QList<bool> {} << false
+            << QStringList { "Not updating" } << "" << latest;
         QTest::newRow("same version") << answerJson(kId, same) << false << false << "" << QList<bool> {}
-                                      << false << QStringList { "Not updating" } << "";
+                                      << false << QStringList { "Not updating" } << "" << QString();
         QTest::newRow("same version under a debugger, Yes")
             << answerJson(kId, same) << false << true << "" << QList<bool> { true, false, false } << true
-            << QStringList { "New version 1.0.3.0 was released on *" } << "";
+            << QStringList { "New version 1.0.3.0 was released on *" } << "" << QString();
         QTest::newRow("ignored version, automatic")
             << answerJson(kId, newer) << false << false << "1.1.0.0" << QList<bool> {} << false
-            << QStringList { "IgnoredVersion=\"1.1.0.0\"", "Not updating" } << "1.1.0.0";
+            << QStringList { "IgnoredVersion=\"1.1.0.0\"", "Not updating" } << "1.1.0.0" << QString();
         QTest::newRow("ignored version, from the menu")
             << answerJson(kId, newer) << true << false << "1.1.0.0" << QList<bool> { false, false } << true
-            << QStringList { "New version 1.1.0.0 was released on *" } << "1.1.0.0";
+            << QStringList { "New version 1.1.0.0 was released on *" } << "1.1.0.0" << QString();
 
         const QStringList refused { "Signature check failed", "Not updating" };
         TestAnswer tampered = newer;
         tampered.signedVersion = QStringLiteral("1.0.9.0");
-        QTest::newRow("version not the signed one")
-            << answerJson(kId, tampered) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("version not the signed one") << answerJson(kId, tampered) << true << false << ""
+                                                    << QList<bool> {} << false << refused << "" << unverified;
         TestAnswer otherKey = newer;
         otherKey.key = "other-signing-key.pem";
-        QTest::newRow("signed with another key")
-            << answerJson(kId, otherKey) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("signed with another key") << answerJson(kId, otherKey) << true << false << ""
+                                                 << QList<bool> {} << false << refused << "" << unverified;
+        QTest::newRow("signed with another key, automatic")
+            << answerJson(kId, otherKey) << false << false << "" << QList<bool> {} << false << refused << ""
+            << QString();
         TestAnswer unsigned_ = newer;
         unsigned_.withSignature = false;
-        QTest::newRow("no signature")
-            << answerJson(kId, unsigned_) << true << false << "" << QList<bool> {} << false << refused << "";
+        QTest::newRow("no signature") << answerJson(kId, unsigned_) << true << false << "" << QList<bool> {}
+                                      << false << refused << "" << unverified;
         TestAnswer otherProduct = newer;
         otherProduct.signedId = QUuid(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
         QTest::newRow("another product's release") << answerJson(kId, otherProduct) << true << false << ""
-                                                   << QList<bool> {} << false << refused << "";
+                                                   << QList<bool> {} << false << refused << "" << unverified;
         QByteArray tamperedSize = answerJson(kId, newer);
         tamperedSize.replace("\"DownloadSize\": 11", "\"DownloadSize\": 12");
         QTest::newRow("size not the signed one")
-            << tamperedSize << true << false << "" << QList<bool> {} << false << refused << "";
+            << tamperedSize << true << false << "" << QList<bool> {} << false << refused << "" << unverified;
 
         QTest::newRow("LastUpdate 0")
             << QByteArray(R"({"LastUpdate": 0, "FileInfo": {"ProductVersion": "9.0"}})") << true << false
-            << "" << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << "";
+            << "" << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << ""
+            << unreadable;
         QTest::newRow("no LastUpdate")
             << QByteArray(R"({"FileInfo": {"ProductVersion": "9.0"}})") << true << false << ""
-            << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << "";
+            << QList<bool> {} << false << QStringList { "Unable to read LastUpdate field" } << ""
+            << unreadable;
         QTest::newRow("no FileInfo") << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00"})") << true
                                      << false << "" << QList<bool> {} << false
                                      << QStringList { "Unable to read FileInfo Element", "EXE TimeStamp: *",
                                             "Signature check failed", "Not updating" }
-                                     << "";
+                                     << "" << unverified;
         QTest::newRow("no ProductVersion")
             << QByteArray(R"({"LastUpdate": "2099-01-01T00:00:00", "FileInfo": {}})") << true << false << ""
             << QList<bool> {} << false
             << QStringList { "Unable to read ProductVersion field from FileInfo Element", "Not updating" }
-            << "";
+            << "" << unreadable;
         QTest::newRow("not JSON") << QByteArray("<html>") << true << false << "" << QList<bool> {} << false
                                   << QStringList { "CheckUpdate(\"{5E1A7C2B-93D4-4F08-B6A1-2C7D9E4F3A10}\")" }
-                                  << "";
+                                  << "" << unreadable;
     }
     void decisions()
     {
@@ -187,6 +207,7 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         QFETCH(QStringList, log);
         QFETCH(QString, storedIgnore);
+        QFETCH(QString, told);
         TRegistryIniFile ini(ProgName());
         ini.WriteString(QStringLiteral("AutoUpdate"), QStringLiteral("IgnoreVersion"), ignored);
         m_server.setRoute(QStringLiteral("/Query.asp"), TestRoute::of(200, json));
@@ -216,6 +237,7 @@ private Q_SLOTS:
         }
         if (!offered)
             QVERIFY(host.questions.isEmpty());
+        QCOMPARE(host.notes + host.warnings, told.isEmpty() ? QStringList() : QStringList { told });
     }
 
     void noAddressNoRequest()
@@ -235,8 +257,14 @@ private Q_SLOTS:
     void serverError()
     {
         m_server.setRoute(QStringLiteral("/Query.asp"), TestRoute::of(404, "gone"));
+        ScriptedHost automatic;
+        QVERIFY(!CheckUpdate(kId, false, false, automatic));
+        QCOMPARE(automatic.warnings, QStringList());
         ScriptedHost host;
         QVERIFY(!CheckUpdate(kId, true, false, host));
+        QCOMPARE(host.warnings.size(), 1);
+        QVERIFY2(host.warnings.first().startsWith(QStringLiteral("The update server could not be reached: ")),
+            qPrintable(host.warnings.first()));
         QVERIFY2(readLog().contains(QStringLiteral("Exception ENetworkError: ")), qPrintable(readLog()));
         QVERIFY(readLog().contains(QStringLiteral(" when downloading \"")
             + m_server.url(QStringLiteral("/Query.asp?ID=")).toString()

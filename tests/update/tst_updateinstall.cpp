@@ -4,6 +4,7 @@
 // recovery leaves the install exactly as it was.
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.SysFuncs.h"
+#include "TestJournal.h"
 #include "TreeSnapshot.h"
 
 #include <QProcess>
@@ -81,23 +82,41 @@ private Q_SLOTS:
         QCOMPARE(treeSnapshot(dst), before);
     }
 
-    // A file already in place (same size and time) is only removed from the source.
+    // A file already in place (same size, time stamps the same within two seconds or about a
+    // minute) is only removed from the source; any other existing file is not moved over.
+    void alreadyInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("installed");
+        QTest::addColumn<int>("offsetMs");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("same time") << QByteArray("same") << 0 << true;
+        QTest::newRow("0.6 s later, as an archive rounds") << QByteArray("same") << 600 << true;
+        QTest::newRow("2 s earlier") << QByteArray("same") << -2000 << true;
+        QTest::newRow("a minute later") << QByteArray("same") << 60000 << true;
+        QTest::newRow("3 s later") << QByteArray("same") << 3000 << false;
+        QTest::newRow("same time, another size") << QByteArray("other") << 0 << false;
+    }
     void alreadyInPlace()
     {
+        QFETCH(QByteArray, installed);
+        QFETCH(int, offsetMs);
+        QFETCH(bool, inPlace);
         QTemporaryDir tmp;
         const QString src = tmp.filePath(QStringLiteral("src/f"));
         const QString dst = tmp.filePath(QStringLiteral("install/f"));
         QVERIFY(writeTestFile(src, "same"));
-        QVERIFY(writeTestFile(dst, "same"));
+        QVERIFY(writeTestFile(dst, installed));
         QFile d(dst);
         QVERIFY(d.open(QIODevice::ReadWrite));
-        QVERIFY(d.setFileTime(QFileInfo(src).lastModified(), QFileDevice::FileModificationTime));
+        QVERIFY(d.setFileTime(
+            QFileInfo(src).lastModified().addMSecs(offsetMs), QFileDevice::FileModificationTime));
         d.close();
         TInstallJournal journal;
         QVERIFY(journal.Begin(TInstallJournal::PathFor(tmp.filePath(QStringLiteral("install")), ProgName())));
-        QVERIFY(Updater::MoveFile(src, dst, journal));
-        QVERIFY(!QFileInfo::exists(src));
-        QVERIFY(journal.Commit());
+        QCOMPARE(Updater::MoveFile(src, dst, journal), inPlace);
+        QCOMPARE(QFileInfo::exists(src), !inPlace);
+        QVERIFY(inPlace ? journal.Commit() : journal.Rollback());
+        QCOMPARE(treeSnapshot(tmp.filePath(QStringLiteral("install"))), Snapshot({ { "f", installed } }));
     }
 
     // Replacing keeps a running program's file: the old content stays reachable until the
@@ -160,6 +179,28 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(journal));
         QCOMPARE(TInstallJournal::Recover(journal), TInstallJournal::TRecovery::RolledBack);
         QCOMPARE(treeSnapshot(dst), before);
+    }
+
+    // The installer killed at the steps of replacing the program, the journal as it left it:
+    // the recovery ends with the old program and nothing else in the folder.
+    void recoveryLeavesOnlyTheProgram_data()
+    {
+        QTest::addColumn<TDiedAt>("at");
+        QTest::newRow("while copying the new file") << TDiedAt::Copying;
+        QTest::newRow("just before the swap") << TDiedAt::BeforeSwap;
+        QTest::newRow("just after the swap") << TDiedAt::AfterSwap;
+    }
+    void recoveryLeavesOnlyTheProgram()
+    {
+        QFETCH(TDiedAt, at);
+        QTemporaryDir tmp;
+        const QString install = tmp.filePath(QStringLiteral("install"));
+        QVERIFY(writeTestFile(install + QStringLiteral("/quorrel"), "old program"));
+        QVERIFY(leaveDeadInstaller(
+            install, QStringLiteral("quorrel"), QStringLiteral("quorrel"), "new program", at));
+        QCOMPARE(TInstallJournal::Recover(TInstallJournal::PathFor(install, QStringLiteral("quorrel"))),
+            TInstallJournal::TRecovery::RolledBack);
+        QCOMPARE(treeSnapshot(install), Snapshot({ { "quorrel", "old program" } }));
     }
 
     void committedJournalOnlyLosesItsBackups()

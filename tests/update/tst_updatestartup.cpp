@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The installer's command-line rewriting and the package manager's files.
+// The installer's switches and the arguments it hands on, the elevated side's checks, the
+// installers' lock and the package manager's files.
+#include "Korvex.AutoUpdate.Arguments.h"
 #include "Korvex.AutoUpdate.Elevation.h"
 #include "Korvex.AutoUpdate.Install.h"
-#include "Korvex.AutoUpdate.Startup.h"
+#include "Korvex.AutoUpdate.Launch.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,32 +20,72 @@ class TestUpdateStartup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void removeSwitch_data()
+    // The installer's switch is one argument, its value the installed program's path as it
+    // stands; the arguments handed on lose the updater's switches and keep everything else.
+    void autoUpdateSwitch_data()
     {
-        QTest::addColumn<QString>("commandLine");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("found");
-        QTest::newRow("as written") << "picture.png --AUTOUPDATE=/opt/q/quorrel"
-                                    << "picture.png " << true;
-        QTest::newRow("quoted path with a blank") << "picture.png --AUTOUPDATE=\"/opt/my q/quorrel\" -debug"
-                                                  << "picture.png  -debug" << true;
-        QTest::newRow("lower case with a colon") << "a --autoupdate:\"/opt/my q/quorrel\" b"
-                                                 << "a  b" << true;
-        QTest::newRow("in front") << "--AUTOUPDATE=/opt/q/quorrel picture.png"
-                                  << " picture.png" << true;
-        QTest::newRow("unclosed quote") << "a --AUTOUPDATE=\"/opt/q"
-                                        << "a " << true;
-        QTest::newRow("absent") << "picture.png -debug"
-                                << "picture.png -debug" << false;
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("handedOn");
+        QTest::newRow("as written") << QStringList { "/p/my picture.png", "--AUTOUPDATE=/opt/q/quorrel" }
+                                    << true << "/opt/q/quorrel" << QStringList { "/p/my picture.png" };
+        QTest::newRow("a folder with blanks and quotes")
+            << QStringList { "--AUTOUPDATE=/opt/My \"Q\" Apps/quorrel", "-debug" } << true
+            << "/opt/My \"Q\" Apps/quorrel" << QStringList { "-debug" };
+        QTest::newRow("lower case, one dash, a colon, other scripts")
+            << QStringList { "a", "-autoupdate:/opt/Программы 写真/quorrel", "b" } << true
+            << "/opt/Программы 写真/quorrel" << QStringList { "a", "b" };
+        QTest::newRow("the elevated installer's own switches") << QStringList { "x.png", "--AUTOUPDATE=/o/q",
+            "--ELEVATED", "--RUNTIMEDIR=/run/user/1", "--LOGGING=1" }
+                                                               << true << "/o/q" << QStringList { "x.png" };
+        QTest::newRow("an earlier update's notice")
+            << QStringList { "--UPDATEFAILED=rights", "x.png" } << false << "" << QStringList { "x.png" };
+        QTest::newRow("a longer name is another switch")
+            << QStringList { "--AUTOUPDATER=/o/q" } << false << "" << QStringList { "--AUTOUPDATER=/o/q" };
+        QTest::newRow("a picture named like the switch") << QStringList { "/p/--AUTOUPDATE=x.png" } << false
+                                                         << "" << QStringList { "/p/--AUTOUPDATE=x.png" };
+        QTest::newRow("absent") << QStringList { "picture.png", "-debug" } << false << ""
+                                << QStringList { "picture.png", "-debug" };
     }
-    void removeSwitch()
+    void autoUpdateSwitch()
     {
-        QFETCH(QString, commandLine);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, args);
         QFETCH(bool, found);
+        QFETCH(QString, target);
+        QFETCH(QStringList, handedOn);
         bool was = !found;
-        QCOMPARE(RemoveAutoUpdateSwitch(commandLine, &was), expected);
+        QCOMPARE(Updater::SwitchValue(args, Updater::kAutoUpdateSwitch, &was), target);
         QCOMPARE(was, found);
+        QCOMPARE(Updater::WithoutSwitches(args, Updater::UpdaterSwitches()), handedOn);
+    }
+
+    // What the installer starts gets each argument exactly as it was given.
+    void startedProgramGetsEachArgumentWhole_data()
+    {
+        QTest::addColumn<QString>("arg");
+        QTest::newRow("blanks") << "--AUTOUPDATE=/opt/My Apps/quorrel";
+        QTest::newRow("double quotes") << "/opt/My \"Apps\"/quorrel";
+        QTest::newRow("a single quote and a backslash") << "/opt/Bob's \\ Apps/quorrel";
+        QTest::newRow("a tab and two blanks") << "/opt/a\t b  c/quorrel";
+        QTest::newRow("other scripts") << "/opt/Программы 写真 Ünï/quorrel";
+        QTest::newRow("empty") << "";
+    }
+    void startedProgramGetsEachArgumentWhole()
+    {
+        QFETCH(QString, arg);
+        QTemporaryDir tmp;
+        const QString out = tmp.filePath(QStringLiteral("args"));
+        const QStringList args { QStringLiteral("-c"),
+            QStringLiteral("printf '%s\\0' \"$@\" > \"$0.new\" && mv \"$0.new\" \"$0\""), out,
+            QStringLiteral("first"), arg, QStringLiteral("last") };
+        quint32 error = 0;
+        QVERIFY(Updater::StartProgram(QStringLiteral("/bin/sh"), args, &error));
+        QTRY_VERIFY(QFileInfo::exists(out));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).split(QChar(0)),
+            (QStringList { QStringLiteral("first"), arg, QStringLiteral("last"), QString() }));
     }
 
     // The elevated side takes an update folder only when the asking user owns it and nobody

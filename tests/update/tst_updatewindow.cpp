@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The window's part of the update: unsaved work is asked about before the installer starts
-// (Cancel ends the update, Yes saves, No goes on without saving), and "Check for Update"
-// tells the user when no download address is set.
+// (Cancel ends the update, Yes saves, No goes on without saving), the first activation after
+// an update that installed nothing, and "Check for Update" tells the user when no download
+// address is set.
 #include "Common.h"
+#include "Korvex.AutoUpdate.Install.h"
+#include "Korvex.AutoUpdate.Notice.h"
+#include "Korvex.AutoUpdate.h"
 #include "Korvex.CommandLine.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.Prompts.h"
@@ -99,6 +103,55 @@ private Q_SLOTS:
         QCOMPARE(form->UpdateWindow().SaveEdits(), goesOn);
         QCOMPARE(asked, edited ? QStringLiteral("Save your edits?") : QString());
         QCOMPARE(QFileInfo::exists(saveName), saved);
+    }
+
+    // After an update that installed nothing, the first activation says so and names the
+    // version that still runs; the automatic check does not offer the same update again then.
+    void firstActivationAfterAFailedUpdate_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("no rights")
+            << QStringList { "--UPDATEFAILED=rights" }
+            << "The new version was not installed: you may not change the folder \"%1\", and "
+               "the rights to change it were not given.\r\n\r\nQuorrel 1.03 is still the "
+               "installed version."
+            << false;
+        QTest::newRow("a file not put in place")
+            << QStringList { "--UPDATEFAILED=files" }
+            << "The new version was not installed: one of its files could not be put in place in \"%1\". "
+               "Every "
+               "file was put back as it was.\r\n\r\nQuorrel 1.03 is still the installed version."
+            << false;
+        QTest::newRow("an unknown reason")
+            << QStringList { "--UPDATEFAILED=whatever" }
+            << "The new version was not installed.\r\n\r\nQuorrel 1.03 is still the "
+               "installed version."
+            << false;
+        QTest::newRow("an ordinary start") << QStringList { "picture.png" } << "" << true;
+    }
+    void firstActivationAfterAFailedUpdate()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, told);
+        QFETCH(bool, checked);
+        qputenv("Logging", "TRUE");
+        QVERIFY(!Korvex::Updater::UpdateDir().isEmpty());
+        QFile::remove(Korvex::LogFile());
+        Korvex::Updater::TakeNotInstalledNotice(args);
+        FormPtr form = createForm();
+        form->AutoUpdateItem->setChecked(true);
+        QString shown;
+        if (!told.isEmpty())
+            answerNextBox(Korvex::mbOK, &shown);
+        form->UpdateAtFirstActivation();
+        Korvex::Updater::TakeNotInstalledNotice({});
+        QCOMPARE(shown,
+            told.contains(QStringLiteral("%1")) ? told.arg(QCoreApplication::applicationDirPath()) : told);
+        // No check, no log.
+        QFile log(Korvex::LogFile());
+        QCOMPARE(log.open(QIODevice::ReadOnly) && log.readAll().contains("CheckUpdate("), checked);
     }
 
     void checkWithoutAddress()

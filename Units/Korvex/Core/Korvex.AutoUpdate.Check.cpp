@@ -23,6 +23,8 @@ namespace Korvex {
 namespace {
 
 const QString kSection = QStringLiteral("AutoUpdate");
+const QString kUnreadable = QStringLiteral("The update server's answer could not be read.");
+const QString kUnverified = QStringLiteral("The update server's answer could not be verified.");
 
 QString dateTimeText(Platform::TDateTime t)
 {
@@ -90,31 +92,40 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     TFetchLimits limits;
     limits.TotalMs = 10000;
     const TFetchResult answer = Fetch(http, QUrl(address, QUrl::TolerantMode), limits);
+    // What a check the user asked for says when it offers nothing.
+    const auto warn = [&](const QString& message) {
+        if (Force)
+            host.Warn(message);
+        return false;
+    };
     if (!answer.OK) {
         LOG(QStringLiteral("Exception ") + answer.ErrorClass + QStringLiteral(": ") + answer.ErrorMessage
             + QStringLiteral(" when downloading ") + Updater::Quoted(address));
-        return false;
+        const QString why = answer.ErrorMessage.endsWith(QLatin1Char('.'))
+            ? answer.ErrorMessage
+            : answer.ErrorMessage + QLatin1Char('.');
+        return warn(QStringLiteral("The update server could not be reached: ") + why);
     }
     if (answer.Body.isEmpty())
-        return false;
+        return warn(kUnreadable);
     Norvale::TJSON json;
     try {
         json.LoadFromBytes(answer.Body);
     } catch (const Platform::Exception&) {
-        return false;
+        return warn(kUnreadable);
     }
     if (!json.IsValid())
-        return false;
+        return warn(kUnreadable);
 
     const QString ExeFile = Platform::ParamStr(0);
     Platform::TDateTime lastUpdate = 0;
     if (!json.TryGetDateTime(QStringLiteral("LastUpdate"), lastUpdate)) {
         LOG(QStringLiteral("Unable to read LastUpdate field"));
-        return false;
+        return warn(kUnreadable);
     }
     if (lastUpdate < 1.0) {
         LOG(QStringLiteral("Invalid LastUpdate field: ") + dateTimeText(lastUpdate));
-        return false;
+        return warn(kUnreadable);
     }
     LOG(QStringLiteral("LastUpdate = ") + dateTimeText(lastUpdate));
 
@@ -130,13 +141,15 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
         offer = lastUpdate > exeTime;
     } else if (!fileInfo->TryGetString(QStringLiteral("ProductVersion"), LatestVersion)) {
         LOG(QStringLiteral("Unable to read ProductVersion field from FileInfo Element"));
+        LOG(QStringLiteral("Not updating"));
+        return warn(kUnreadable);
     } else {
         CurrentVersion = GetFileInfo(ExeFile).ProductVersion;
         LOG(QStringLiteral("LatestVersion = ") + Updater::Quoted(LatestVersion)
             + QStringLiteral(", CurrentCersion=") + Updater::Quoted(CurrentVersion));
         const long double V1 = VersionValue(LatestVersion);
         const long double V2 = VersionValue(CurrentVersion);
-        CurrentVersion = QString::number(double(V2), 'f', 2).replace(QLatin1Char(','), QLatin1Char('.'));
+        CurrentVersion = VersionText(CurrentVersion);
         if (V1 > V2)
             offer = true;
         else if (V1 == V2)
@@ -151,7 +164,8 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     }
 
     // Nothing is offered that the publisher did not sign: the version, the size and the hash
-    // of the download. An answer without a version cannot name what it signed.
+    // of the download. An answer without a version cannot name what it signed. A check the
+    // user asked for tells "latest version" only from a signed answer.
     TSignedUpdate signedUpdate;
     signedUpdate.ProductVersion = LatestVersion;
     Norvale::Cardinal size = 0;
@@ -163,12 +177,18 @@ bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host)
     json.TryGetString(QStringLiteral("SHA256"), sha);
     json.TryGetString(QStringLiteral("Signature"), signature);
     signedUpdate.SHA256 = sha.toLatin1();
-    if (offer && !VerifyUpdateSignature(ID, signedUpdate, signature, UpdatePublicKey())) {
+    const bool verified
+        = (offer || Force) && VerifyUpdateSignature(ID, signedUpdate, signature, UpdatePublicKey());
+    if ((offer || Force) && !verified) {
         LOG(QStringLiteral("Signature check failed"));
         offer = false;
     }
     if (!offer) {
         LOG(QStringLiteral("Not updating"));
+        if (!verified)
+            return warn(kUnverified);
+        if (Force)
+            host.Inform(ProgramTitle(ExeFile) + QStringLiteral(" is the latest version."));
         return false;
     }
 

@@ -22,6 +22,7 @@ public:
     virtual bool ConfirmDefYes(const QString& question) = 0;
     virtual bool ConfirmDefNo(const QString& question) = 0;
     virtual void ErrorMsg(const QString& message) = 0;
+    virtual void Warn(const QString& message) = 0;
     virtual void Inform(const QString& message) = 0;
     // Before the installer starts: asks about unsaved work; false cancels the update.
     virtual bool PrepareHandOver() = 0;
@@ -36,7 +37,9 @@ public:
 // the build's default; with a "/" appended when it has none. Empty when neither names one.
 QString BaseURL();
 
-// True when an update was found and offered, whatever followed.
+// True when an update was found and offered, whatever followed. Force: the user asked (the
+// menu command), so the ignored version is offered too, and a check that offers nothing says
+// why; the automatic check stays silent then.
 bool CheckUpdate(const QUuid& ID, bool Force, bool RunUpdate, TUpdateHost& host);
 
 enum class TUpdateOutcome { Failed, Reported, Cancelled, Started };

@@ -4,6 +4,7 @@
 #include "Korvex.AutoUpdate.Check.h"
 
 #include "Exceptions.h"
+#include "Korvex.AutoUpdate.Arguments.h"
 #include "Korvex.AutoUpdate.Fetch.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
@@ -11,6 +12,7 @@
 #include "Korvex.AutoUpdate.Unzip.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
+#include "Korvex.Spawn.h"
 #include "Korvex.SysFuncs.h"
 #include "System.h"
 
@@ -27,17 +29,18 @@ namespace Korvex {
 
 namespace {
 
-// The parameters this process was started with, for the installer and the new program. The
-// installer starts from the program's folder, so a relative name of an existing file (a
-// picture given as "photo.png") is made absolute, or it would name nothing there.
-QString parameters()
+// The arguments this process was started with, for the installer and the new program, without
+// the updater's own switches of an earlier update. The installer starts from the program's
+// folder, so a relative name of an existing file (a picture given as "photo.png") is made
+// absolute, or it would name nothing there.
+QStringList parameters()
 {
-    QStringList args = Platform::ProcessArguments().mid(1);
+    QStringList args
+        = Updater::WithoutSwitches(Platform::ProcessArguments().mid(1), Updater::UpdaterSwitches());
     for (QString& arg : args)
         if (!arg.startsWith(QLatin1Char('-')) && QFileInfo(arg).isRelative() && QFileInfo::exists(arg))
             arg = QFileInfo(arg).absoluteFilePath();
-    // CommandLineText's first argument is the program's place: a placeholder, cut off again.
-    return Platform::CommandLineText(QStringList { QStringLiteral("x") } + args).mid(2);
+    return args;
 }
 
 // Waits at least a minute, and longer for big files over slow lines (16 KiB/s).
@@ -148,15 +151,16 @@ TUpdateOutcome Update(const QUuid& ID, const QString& ExeFile, QNetworkAccessMan
         LOG(QStringLiteral("Update cancelled"));
         return TUpdateOutcome::Cancelled;
     }
-    const QString CMD = parameters().trimmed() + QStringLiteral(" --AUTOUPDATE=")
-        + QuotedFileName(ExeFile, false, true, false);
+    // The installed program's path is the switch's value as it stands, in the same argument:
+    // quoting it for a command line would hand the quotes on as part of the path.
+    const QStringList args = parameters() << Updater::SwitchArg(Updater::kAutoUpdateSwitch, ExeFile);
     QDir::setCurrent(QFileInfo(ExeFile).absolutePath());
-    LOG(QStringLiteral("Executing ") + Updater::Quoted(D) + QLatin1Char(' ') + CMD);
+    LOG(QStringLiteral("Executing ") + Updater::Quoted(D) + QLatin1Char(' ') + JoinParams(args));
     // The installer waits until this process has ended before it touches a file.
     Updater::TFileLock handOver(Updater::kHandOverLock.arg(ProgName()));
     handOver.Acquire(0);
     quint32 error = 0;
-    if (!Updater::StartProgram(D, CMD, &error)) {
+    if (!Updater::StartProgram(D, args, &error)) {
         LOG(QStringLiteral("  Failed: ") + Updater::HexError(error));
         return TUpdateOutcome::Failed;
     }

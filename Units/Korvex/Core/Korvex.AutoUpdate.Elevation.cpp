@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.Elevation.h"
 
+#include "Korvex.AutoUpdate.Arguments.h"
 #include "Korvex.AutoUpdate.Build.h"
 #include "Korvex.AutoUpdate.Launch.h"
 #include "Korvex.AutoUpdate.h"
-#include "Korvex.CommandLine.h"
 #include "Korvex.Spawn.h"
 #include "RuntimeDir.h"
+#include "System.h"
 
 #include <QFile>
 #include <QProcess>
@@ -19,12 +20,9 @@ namespace Korvex::Updater {
 
 namespace {
 
-const QString kRuntimeSwitch = QStringLiteral("--RUNTIMEDIR=");
-const QString kLoggingSwitch = QStringLiteral("--LOGGING=");
-
 QString encoded(const QString& value)
 {
-    // No blank, quote or other character the command-line text would have to quote.
+    // No blank, quote or other character a command line would have to quote.
     return QString::fromLatin1(QUrl::toPercentEncoding(value, "/"));
 }
 
@@ -35,31 +33,43 @@ QString decoded(const QString& value)
 
 } // namespace
 
-bool RestartElevated(const QString& source, const QString& CMD)
+TElevation RestartElevated(const QString& source, const QStringList& params)
 {
     const QString program = UpdateElevationProgram();
     // The root side starts the new program in this session again: pkexec clears it.
     if (program.isEmpty() || !SaveElevationSession())
-        return false;
-    const QString params = CMD.trimmed() + QStringLiteral(" --ELEVATED ") + kRuntimeSwitch
-        + encoded(Platform::RuntimeDir()) + QLatin1Char(' ') + kLoggingSwitch
-        + (Logging == 1 ? QLatin1Char('1') : QLatin1Char('0'));
+        return TElevation::Unavailable;
     QProcess process;
     process.setProgram(program);
-    process.setArguments(QStringList { source } + SplitParams(params));
+    process.setArguments(QStringList { source } + params
+        + QStringList { SwitchArg(kElevatedSwitch),
+            SwitchArg(kRuntimeDirSwitch, encoded(Platform::RuntimeDir())),
+            SwitchArg(kLoggingSwitch, Logging == 1 ? QStringLiteral("1") : QStringLiteral("0")) });
     process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        return TElevation::Unavailable;
+    // As long as the user takes to answer the elevation prompt; the elevated installer itself
+    // ends as soon as it has started the installed program.
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return TElevation::Done;
+    LOG(QStringLiteral("The elevation ended with exit code %1").arg(process.exitCode()));
+    return TElevation::Refused;
 }
 
 void AdoptElevationSwitches()
 {
-    const TCommandLineParser* C = CommandLine();
-    if (!C || !C->Switch(QStringLiteral("ELEVATED")))
+    const QStringList args = Platform::ProcessArguments().mid(1);
+    bool elevated = false;
+    SwitchValue(args, kElevatedSwitch, &elevated);
+    if (!elevated)
         return;
-    const QString runtime = decoded(C->ParamStr(QStringLiteral("RUNTIMEDIR"), QString()));
+    const QString runtime = decoded(SwitchValue(args, kRuntimeDirSwitch));
     if (runtime.startsWith(QLatin1Char('/')))
         Platform::SetRuntimeDir(runtime);
-    const QString logging = C->ParamStr(QStringLiteral("LOGGING"), QString());
+    const QString logging = SwitchValue(args, kLoggingSwitch);
     if (!logging.isEmpty())
         Logging = logging == QLatin1String("1") ? 1 : 0;
 }
@@ -83,23 +93,13 @@ bool ElevatedRequestIsSound(const QString& targetDir, const QString& updateDir)
     return S_ISDIR(st.st_mode) && st.st_uid == AskingUser() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-QString RemoveElevationSwitches(const QString& CMD)
-{
-    QStringList kept;
-    for (const QString& word : CMD.split(QLatin1Char(' ')))
-        if (!word.startsWith(kRuntimeSwitch, Qt::CaseInsensitive)
-            && !word.startsWith(kLoggingSwitch, Qt::CaseInsensitive))
-            kept << word;
-    return kept.join(QLatin1Char(' '));
-}
-
-bool StartAsAskingUser(const QString& target, const QString& params, quint32* error)
+bool StartAsAskingUser(const QString& target, const QStringList& args, quint32* error)
 {
     // The tests' stand-in for pkexec does not change user: the program starts as it is.
     if (::geteuid() != 0)
-        return StartProgram(target, params, error);
+        return StartProgram(target, args, error);
     *error = 0;
-    return TryRunUnelevated(target, params, QString());
+    return TryRunUnelevated(target, JoinParams(args), QString());
 }
 
 } // namespace Korvex::Updater

@@ -6,12 +6,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Korvex::Updater {
 
-// Restarts source through the elevation program with CMD + " --ELEVATED" and the asking side's
-// facts; false when it could not be started.
-bool RestartElevated(const QString& source, const QString& CMD);
+enum class TElevation {
+    // No elevation program, or it could not be started.
+    Unavailable,
+    // The elevated installer ran to its end: it has started the installed program.
+    Done,
+    // The user refused (or could not give) the rights, or the elevated side failed.
+    Refused
+};
+
+// Restarts source through the elevation program with params, "--ELEVATED" and the asking
+// side's facts, and waits until it has ended.
+TElevation RestartElevated(const QString& source, const QStringList& params);
 
 // On the elevated side, before anything else: takes the runtime folder and the log switch the
 // asking side passed.
@@ -21,11 +31,8 @@ void AdoptElevationSwitches();
 // writable by others, into the folder the user named (already resolved).
 bool ElevatedRequestIsSound(const QString& targetDir, const QString& updateDir);
 
-// The command line without the switches RestartElevated added after " --ELEVATED".
-QString RemoveElevationSwitches(const QString& CMD);
-
 // Starts the installed program as the asking user, in that user's session.
-bool StartAsAskingUser(const QString& target, const QString& params, quint32* error);
+bool StartAsAskingUser(const QString& target, const QStringList& args, quint32* error);
 
 // The user who asked for the elevation (PKEXEC_UID, else SUDO_UID), else this process's user.
 quint32 AskingUser();

@@ -4,6 +4,7 @@
 #include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.h"
 #include "Korvex.FileFuncs.h"
+#include "Korvex.FileHelpers.h"
 #include "Korvex.SysFuncs.h"
 #include "LastError.h"
 #include "System.h"
@@ -135,7 +136,10 @@ bool MoveFile(const QString& src, const QString& dst, TInstallJournal& journal)
         return journal.PlaceFile(src, dst, true);
     const QFileInfo s(src);
     const QFileInfo d(dst);
-    if (d.exists() && s.size() == d.size() && s.lastModified() == d.lastModified())
+    // Time stamps count as the same within SameDateTime's tolerance: an archive keeps them to
+    // two seconds only.
+    if (d.exists() && s.size() == d.size()
+        && SameDateTime(TPathStrHelper::GetTimeStamp(src), TPathStrHelper::GetTimeStamp(dst)))
         return DeleteSingleFile(src);
     // A plain move: it fails when dst exists.
     if (!journal.PlaceFile(src, dst, false))
@@ -184,8 +188,7 @@ TFileLock::TFileLock(const QString& name)
 
 TFileLock::~TFileLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    Release();
 }
 
 bool TFileLock::Acquire(int timeoutMs)
@@ -206,6 +209,13 @@ bool TFileLock::Acquire(int timeoutMs)
         QThread::msleep(50);
     }
     return true;
+}
+
+void TFileLock::Release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void TFileLock::KeepUntilExit()

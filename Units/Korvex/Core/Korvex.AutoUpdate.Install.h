@@ -43,6 +43,8 @@ public:
     bool Acquire(int timeoutMs);
     // Keeps the lock until the process ends, whatever happens to this object.
     void KeepUntilExit();
+    // Lets the lock go now, for a process this one waits for.
+    void Release();
 
 private:
     QString m_path;

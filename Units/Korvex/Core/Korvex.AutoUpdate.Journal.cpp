@@ -34,6 +34,11 @@ bool exists(const QString& path, struct stat* st = nullptr)
     return ::lstat(native(path).constData(), st ? st : &local) == 0;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
 void syncFolderOf(const QString& path)
 {
     const QString dir = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -252,15 +257,22 @@ TInstallJournal::TRecovery TInstallJournal::Recover(const QString& path)
                 created << a;
                 ok = (::unlink(native(a).constData()) == 0 || errno == ENOENT) && ok;
             } else if (tag == "R") {
-                if (exists(b))
+                struct stat kept
+                {
+                }, d {};
+                // Died between keeping the backup and swapping the new file in: the backup is
+                // a second name of the old file itself, and a rename onto the same file does
+                // nothing, so the second name is removed instead.
+                if (exists(b, &kept) && exists(a, &d) && sameFile(kept, d))
+                    ok = ::unlink(native(b).constData()) == 0 && ok;
+                else if (exists(b))
                     ok = ::rename(native(b).constData(), native(a).constData()) == 0 && ok;
             } else if (tag == "T") {
                 struct stat t
                 {
                 }, d {};
                 // Died between linking the new file into place and recording it.
-                if (!created.contains(b) && exists(a, &t) && exists(b, &d) && t.st_ino == d.st_ino
-                    && t.st_dev == d.st_dev)
+                if (!created.contains(b) && exists(a, &t) && exists(b, &d) && sameFile(t, d))
                     ::unlink(native(b).constData());
                 ::unlink(native(a).constData());
             } else if (tag == "D") {

@@ -6,9 +6,10 @@
 
 namespace Korvex::Updater {
 
-bool StartProgram(const QString& file, const QString& params, quint32* error)
+bool StartProgram(const QString& file, const QStringList& args, quint32* error)
 {
-    const bool ok = ShellExec(file, params, TSpawnEvent(), nullptr, false);
+    // JoinParams quotes so that the shell execution's SplitParams gives args back unchanged.
+    const bool ok = ShellExec(file, JoinParams(args), TSpawnEvent(), nullptr, false);
     *error = ok ? 0 : Platform::GetLastError();
     return ok;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Korvex::Updater {
 
-// ShellExec(file, params) with the default verb; false with *error set to the last error.
-bool StartProgram(const QString& file, const QString& params, quint32* error);
+// ShellExec(file, args) with the default verb, each of args one argument of the started
+// program whatever it holds; false with *error set to the last error.
+bool StartProgram(const QString& file, const QStringList& args, quint32* error);
 
 } // namespace Korvex::Updater

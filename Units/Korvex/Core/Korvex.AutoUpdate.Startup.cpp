@@ -2,20 +2,24 @@
 #include "Korvex.AutoUpdate.Startup.h"
 
 #include "Exceptions.h"
+#include "Korvex.AutoUpdate.Arguments.h"
 #include "Korvex.AutoUpdate.Elevation.h"
 #include "Korvex.AutoUpdate.Install.h"
 #include "Korvex.AutoUpdate.Launch.h"
+#include "Korvex.AutoUpdate.Notice.h"
 #include "Korvex.AutoUpdate.Texts.h"
 #include "Korvex.AutoUpdate.h"
-#include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
+#include "Korvex.Spawn.h"
 #include "Korvex.SysFuncs.h"
 #include "LastError.h"
 #include "System.h"
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace Korvex {
 
@@ -55,32 +59,35 @@ void recoverInstall(const QString& dir)
     }
 }
 
-// Step 14 of the installer: the installed program (new, or the old one after a roll-back) is
-// started with the command line it was given, and this process ends.
-[[noreturn]] void startInstalled(const QString& target, QString CMD)
+// Step 14 of the installer: the installed program (new, or the old one when nothing was
+// installed, told why) is started with the arguments it was given, and this process ends.
+[[noreturn]] void startInstalled(
+    const QString& target, const QStringList& args, std::optional<TNotInstalled> notInstalled = std::nullopt)
 {
     bool found = false;
-    CMD = RemoveAutoUpdateSwitch(CMD, &found);
+    Updater::SwitchValue(args, Updater::kAutoUpdateSwitch, &found);
     if (found)
         LOG(QStringLiteral("AUTOUPDATE detected"));
-    LOG(QStringLiteral("Executing ") + Updater::Quoted(target) + QStringLiteral(",")
-        + Updater::Quoted(CMD.trimmed()));
+    bool elevated = false;
+    Updater::SwitchValue(args, Updater::kElevatedSwitch, &elevated);
+    QStringList params = Updater::WithoutSwitches(args, Updater::UpdaterSwitches());
+    if (notInstalled)
+        params << Updater::NotInstalledArg(*notInstalled);
+    const QString CMD = JoinParams(params);
+    LOG(QStringLiteral("Executing ") + Updater::Quoted(target) + QStringLiteral(",") + Updater::Quoted(CMD));
     bool OK = false;
     quint32 error = 0;
-    const QString elevated = QStringLiteral(" --ELEVATED");
-    if (CMD.contains(elevated)) {
-        CMD.remove(CMD.indexOf(elevated), elevated.size());
-        CMD = Updater::RemoveElevationSwitches(CMD);
-        LOG(QStringLiteral("Running ") + Updater::Quoted(target) + QLatin1Char(' ') + CMD.trimmed()
+    if (elevated) {
+        LOG(QStringLiteral("Running ") + Updater::Quoted(target) + QLatin1Char(' ') + CMD
             + QStringLiteral(" as Unelevated"));
         try {
-            OK = Updater::StartAsAskingUser(target, CMD.trimmed(), &error);
+            OK = Updater::StartAsAskingUser(target, params, &error);
         } catch (const Platform::Exception& e) {
             LOG(QStringLiteral("Exception ") + e.ClassName() + QStringLiteral(": ") + e.Message());
             OK = false;
         }
     } else {
-        OK = Updater::StartProgram(target, CMD.trimmed(), &error);
+        OK = Updater::StartProgram(target, params, &error);
     }
     if (OK)
         LOG(QStringLiteral("Terminating 2"));
@@ -98,30 +105,21 @@ void runStartup()
     Updater::UpdateDir();
     LOG(QString());
     LOG(QStringLiteral("INITIALIZATION [") + ProgName() + QStringLiteral("]"));
-    const QString ExeFile = Platform::ParamStr(0);
-    QString CMD = Platform::ProcessCommandLineText();
-    QString TMP;
-    if (CMD.startsWith(QLatin1Char('"'))) {
-        const qsizetype end = CMD.indexOf(QLatin1Char('"'), 1);
-        TMP = end < 0 ? CMD : CMD.left(end + 1);
-    } else {
-        const qsizetype end = CMD.indexOf(QLatin1Char(' '));
-        TMP = end < 0 ? QString() : CMD.left(end).trimmed();
-    }
-    QString Source = TMP.startsWith(QLatin1Char('"')) ? TMP.mid(1, TMP.size() - 2) : TMP;
-    if (!Source.isEmpty() && QFileInfo(Source).canonicalFilePath() == QFileInfo(ExeFile).canonicalFilePath())
-        CMD.remove(0, TMP.size());
-    const TCommandLineParser C(CMD);
-    Source = ExeFile;
-    QString Target = C.ParamStr(QStringLiteral("AUTOUPDATE"), QString()).trimmed();
-    TMP = Updater::UpdateDir() + QFileInfo(Source).fileName();
+    // Each switch is one argument of its own: the installed program's path arrives whole,
+    // whatever blanks or quotes its folder's name holds.
+    const QStringList args = Platform::ProcessArguments().mid(1);
+    const QString CMD = JoinParams(args);
+    const QString Source = Platform::ParamStr(0);
+    QString Target = Updater::SwitchValue(args, Updater::kAutoUpdateSwitch);
+    const QString TMP = Updater::UpdateDir() + QFileInfo(Source).fileName();
     LOG(QStringLiteral("TMP=") + Updater::Quoted(TMP) + QLatin1Char('\r') + QStringLiteral("Source=")
         + Updater::Quoted(Source) + QLatin1Char('\r') + QStringLiteral("Target=") + Updater::Quoted(Target));
 
     // A start after a machine died mid-way finds the installer's journal beside the program.
-    recoverInstall(folderOf(ExeFile));
+    recoverInstall(folderOf(Source));
 
-    if (Target.isEmpty()) {
+    if (Target.trimmed().isEmpty()) {
+        Updater::TakeNotInstalledNotice(args);
         Updater::Cleanup();
         return;
     }
@@ -144,27 +142,34 @@ void runStartup()
     if (!handOver.Acquire(kHandOverWaitMs))
         LOG(QStringLiteral("The program that started the update is still running"));
 
-    const bool elevated = C.Switch(QStringLiteral("ELEVATED"));
+    bool elevated = false;
+    Updater::SwitchValue(args, Updater::kElevatedSwitch, &elevated);
     if (elevated && !Updater::ElevatedRequestIsSound(targetDir, folderOf(TMP))) {
         LOG(QStringLiteral("Refusing the elevated installation into ") + Updater::Quoted(targetDir));
-        startInstalled(Target, CMD);
+        startInstalled(Target, args, TNotInstalled::Failed);
     }
     if (Updater::ProtectedDirectory(targetDir) && !IsRunningAsAdministrator() && !elevated) {
         LOG(QStringLiteral("Executing ") + Updater::Quoted(Source) + QLatin1Char(' ') + CMD
             + QStringLiteral(" as administrator"));
-        if (Updater::RestartElevated(Source, CMD))
+        // The elevated installer waits for this lock as for the program that handed over.
+        handOver.Release();
+        const Updater::TElevation elevation = Updater::RestartElevated(Source, args);
+        if (elevation == Updater::TElevation::Done)
             std::exit(0);
-        return;
+        LOG(elevation == Updater::TElevation::Unavailable ? QStringLiteral("No elevation is available")
+                                                          : QStringLiteral("The elevation was refused"));
+        // Nothing was installed: the installed version runs on, and says so.
+        startInstalled(Target, args, TNotInstalled::Rights);
     }
     if (Updater::OwnedByPackageManager(Target)) {
         LOG(Target + QStringLiteral(" belongs to the system's package manager; not overwritten"));
-        startInstalled(Target, CMD);
+        startInstalled(Target, args, TNotInstalled::Package);
     }
 
     Updater::TFileLock install(Updater::kInstallLock.arg(ProgName()));
     if (!install.Acquire(kInstallWaitMs)) {
         LOG(QStringLiteral("Another installation is running"));
-        startInstalled(Target, CMD);
+        startInstalled(Target, args, TNotInstalled::Busy);
     }
     recoverInstall(targetDir);
     LOG(QStringLiteral("Moving ") + Updater::Quoted(folderOf(TMP)) + QStringLiteral(" -> ")
@@ -177,43 +182,25 @@ void runStartup()
     if (!moved) {
         LOG(QStringLiteral("Move failed: ") + Updater::HexCode(Platform::GetLastError()) + QLatin1Char(' ')
             + ErrorMessage(Platform::GetLastError()));
+        TNotInstalled why = TNotInstalled::Files;
         if (journal.IsOpen() || QFileInfo::exists(TInstallJournal::PathFor(targetDir, ProgName()))) {
-            if (journal.Rollback())
+            if (journal.Rollback()) {
                 LOG(QStringLiteral("Update rolled back"));
-            else
+            } else {
                 LOG(QStringLiteral("Unable to roll back the update in ") + Updater::Quoted(targetDir));
+                why = TNotInstalled::Partial;
+            }
         }
         LOG(QStringLiteral("KILLTREE ") + Updater::Quoted(folderOf(TMP)));
         Updater::KillTree(folderOf(TMP), true);
-        startInstalled(Target, CMD);
+        startInstalled(Target, args, why);
     }
     if (!journal.Commit())
         LOG(QStringLiteral("Unable to remove the backups in ") + Updater::Quoted(targetDir));
-    startInstalled(Target, CMD);
+    startInstalled(Target, args);
 }
 
 } // namespace
-
-QString RemoveAutoUpdateSwitch(const QString& commandLine, bool* found)
-{
-    QString CMD = commandLine;
-    const QString name = QStringLiteral("--AUTOUPDATE");
-    const qsizetype P = CMD.toUpper().indexOf(name);
-    if (found)
-        *found = P >= 0;
-    if (P < 0)
-        return CMD;
-    CMD.remove(P, name.size());
-    if (P < CMD.size() && (CMD[P] == QLatin1Char(':') || CMD[P] == QLatin1Char('=')))
-        CMD.remove(P, 1);
-    qsizetype end = 0;
-    if (P < CMD.size() && CMD[P] == QLatin1Char('"'))
-        end = (CMD + QLatin1Char('"')).indexOf(QLatin1Char('"'), P + 1) + 1;
-    else
-        end = (CMD + QLatin1Char(' ')).indexOf(QLatin1Char(' '), P);
-    CMD.remove(P, end - P);
-    return CMD;
-}
 
 void UpdateStartup()
 {

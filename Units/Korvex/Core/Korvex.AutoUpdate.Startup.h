@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The updater's part of every start, before any window exists: an ordinary start cleans up
 // (and finishes or undoes an installation a dead installer left); a start with --AUTOUPDATE=
-// is the installer, which puts the downloaded files in place and starts the installed program.
+// is the installer, which puts the downloaded files in place and starts the installed program
+// (told why when it installed nothing, Korvex.AutoUpdate.Notice).
 #pragma once
 
 #include <QString>
@@ -10,10 +11,5 @@ namespace Korvex {
 
 // Runs once per process; ends the process when this start was the installer.
 void UpdateStartup();
-
-// The command line with the installer's switch removed: "--AUTOUPDATE" (any case), an
-// optional ":" or "=", and its value, quoted or up to the next blank. found tells whether the
-// switch was there.
-QString RemoveAutoUpdateSwitch(const QString& commandLine, bool* found = nullptr);
 
 } // namespace Korvex

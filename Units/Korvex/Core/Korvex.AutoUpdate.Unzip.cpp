@@ -163,6 +163,14 @@ QString UnzipUpdate(const QString& archive, const QString& destDir, qint64 maxTo
                 done += w;
             }
         }
+        // The file keeps the archive's time stamp, as the installed copy of an earlier
+        // release does: a file already in place is then recognised as such.
+        zip_stat_t st;
+        if (failure.isEmpty() && zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0
+            && (st.valid & ZIP_STAT_MTIME)) {
+            const timespec times[2] = { { 0, UTIME_OMIT }, { st.mtime, 0 } };
+            ::futimens(fd, times);
+        }
         if (::close(fd) != 0 && failure.isEmpty())
             failure = QStringLiteral("Cannot write \"%1\": %2")
                           .arg(path, QString::fromLocal8Bit(strerror(errno)));

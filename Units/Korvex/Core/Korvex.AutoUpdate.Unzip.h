@@ -13,7 +13,7 @@ inline constexpr qint64 kMaxUpdateEntries = 10000;
 
 // Unpacks archive into destDir (which exists and should be empty). Returns an empty text on
 // success, else why the archive was refused or could not be unpacked; what was written by
-// then stays for the caller to remove.
+// then stays for the caller to remove. Files keep the time stamps the archive gives them.
 QString UnzipUpdate(const QString& archive, const QString& destDir, qint64 maxTotalBytes);
 
 // Whether name (an entry's name as stored) may be unpacked: relative, no "." or ".."

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.AutoUpdate.h"
 
+#include "Exceptions.h"
+#include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace Korvex {
@@ -18,6 +21,25 @@ long double VersionValue(const QString& text)
     bool ok = false;
     const double value = QLocale().toDouble(number, &ok);
     return ok ? value : 0.0L;
+}
+
+QString VersionText(const QString& productVersion)
+{
+    return QString::number(double(VersionValue(productVersion)), 'f', 2)
+        .replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString ProgramTitle(const QString& exeFile)
+{
+    TFileInfo info;
+    try {
+        info = GetFileInfo(exeFile);
+    } catch (const Platform::Exception&) {
+        info.Clear();
+    }
+    const QString name
+        = info.ProductName.trimmed().isEmpty() ? QFileInfo(exeFile).completeBaseName() : info.ProductName;
+    return info.ProductVersion.isEmpty() ? name : name + QLatin1Char(' ') + VersionText(info.ProductVersion);
 }
 
 } // namespace Korvex

@@ -13,6 +13,13 @@ namespace Korvex {
 // A text that does not read gives 0.
 long double VersionValue(const QString& text);
 
+// VersionValue with two decimals and a full stop, as the user sees a version: "1.03".
+QString VersionText(const QString& productVersion);
+
+// The program's name and version as the user knows them: the version resource's product name
+// (the file name when it has none) and VersionText of its product version, "Quorrel 1.03".
+QString ProgramTitle(const QString& exeFile);
+
 } // namespace Korvex
 
 namespace Korvex {

@@ -27,6 +27,7 @@ QString trimmedControls(const QString& text)
 }
 
 std::unique_ptr<TCommandLineParser> g_commandLine;
+QString g_commandLineText;
 
 } // namespace
 
@@ -35,6 +36,32 @@ TCommandLineParser::TCommandLineParser(const QString& commandLine, TSwitchStyle 
     , m_style(style)
 {
     Parse();
+}
+
+std::unique_ptr<TCommandLineParser> TCommandLineParser::Clone() const
+{
+    return std::make_unique<TCommandLineParser>(*this);
+}
+
+std::unique_ptr<TCommandLineParser> TCommandLineParser::Clone(const QVariantList& constructorParms) const
+{
+    if (constructorParms.size() != 1 && constructorParms.size() != 2)
+        throw Platform::EArgumentException(
+            QStringLiteral("Constructor of TCommandLineParser expects 1 parameter, not %1").arg(constructorParms.size()));
+    if (!constructorParms[0].canConvert<QString>())
+        throw Platform::EConvertError(QStringLiteral("The command line of TCommandLineParser is not a text"));
+    TSwitchStyle style = HostSwitchStyle;
+    if (constructorParms.size() == 2) {
+        bool isNumber = false;
+        const int value = constructorParms[1].toInt(&isNumber);
+        if (!isNumber || (value != int(TSwitchStyle::Windows) && value != int(TSwitchStyle::Posix)))
+            throw Platform::EConvertError(QStringLiteral("The switch style of TCommandLineParser is not 0 or 1"));
+        style = TSwitchStyle(value);
+    }
+    auto copy = std::make_unique<TCommandLineParser>(constructorParms[0].toString(), style);
+    // As every clone: the new object takes this one's data.
+    *copy = *this;
+    return copy;
 }
 
 void TCommandLineParser::Parse()
@@ -213,22 +240,23 @@ const TCommandLineParser* CommandLine()
 
 void InitCommandLine()
 {
-    // The text starts with the program's own name, quoted when it holds blanks.
-    QString text = Platform::ProcessCommandLineText();
-    if (text.startsWith(QLatin1Char('"'))) {
-        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
-        if (close >= 0)
-            text.remove(0, close + 1);
-    } else {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        text = blank >= 0 ? text.mid(blank + 1) : QString();
-    }
+    // The text of the arguments after the program's own name, built from the arguments
+    // themselves: a name with a double quote in its folder (/opt/Bob's "Apps"/quorrel) could
+    // not be cut off the whole text again. S keeps the blank that followed the program's name.
+    const QString text = Platform::CommandLineText(Platform::ProcessArguments().mid(1));
+    g_commandLineText = text.isEmpty() ? text : QLatin1Char(' ') + text;
     g_commandLine = std::make_unique<TCommandLineParser>(text);
 }
 
 void DoneCommandLine()
 {
     g_commandLine.reset();
+    g_commandLineText.clear();
+}
+
+const QString& S()
+{
+    return g_commandLineText;
 }
 
 QString ParamStr(const QString& switchName, const QString& defaultValue)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Korvex.Helpers.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -21,10 +24,17 @@ inline const QString BareSwitch = QString(QChar(0x0001));
 // Splits a command-line text into positional parameters and switches. Switch names are kept
 // in upper case and looked up without regard to case; element 0 of the parameters is always
 // the running executable's full path.
-class TCommandLineParser
+class TCommandLineParser : public TObjectOperations<TCommandLineParser>
 {
 public:
     explicit TCommandLineParser(const QString& commandLine, TSwitchStyle style = HostSwitchStyle);
+
+    // A parser with this one's data; the caller owns it.
+    std::unique_ptr<TCommandLineParser> Clone() const;
+    // The same, the new parser first made from constructorParms (the text, and optionally the
+    // switch style as its number); EArgumentException "Constructor of TCommandLineParser
+    // expects 1 parameter, not N" for another count, EConvertError when they do not convert.
+    std::unique_ptr<TCommandLineParser> Clone(const QVariantList& constructorParms) const;
 
     // Upper-case letters that are single-character switches taking a directly attached value.
     QString SingleCharParms;
@@ -67,6 +77,8 @@ private:
 
 // The parser of this process's own command line (made by InitCommandLine at start-up).
 const TCommandLineParser* CommandLine();
+// The text CommandLine was made from: the process's command line without the program's name.
+const QString& S();
 // Builds CommandLine from the process's command-line text, without the program's own name.
 void InitCommandLine();
 void DoneCommandLine();

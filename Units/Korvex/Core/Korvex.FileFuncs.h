@@ -60,6 +60,39 @@ inline constexpr quint32 faDirectory = 0x10;
 inline constexpr quint32 faArchive = 0x20;
 inline constexpr quint32 faReparsePoint = 0x400;
 
+// Directory searches (Korvex.FileFuncs.Search.cpp). The attributes a search leaves out unless
+// its mask names them, besides faHidden and faDirectory.
+inline constexpr quint32 faSysFile = 0x04;
+inline constexpr quint32 faVolumeID = 0x08;
+
+struct TSearchState;
+
+// One directory search: the entry found last, and the search itself until FindClose.
+struct TSearchRec
+{
+    QString Name;
+    // As FileAttr reports them.
+    quint32 Attr = 0;
+    qint64 Size = 0;
+    std::shared_ptr<TSearchState> FindHandle;
+};
+
+// The code of the last search started or continued by FindFirst or FindNext: 0 when an entry
+// was found, else an errno value (ENOENT: no such folder, or no entry left that matches).
+// One variable for the process, for the main thread.
+extern qint32 DosError;
+
+// Starts a search of the entries that path's last part matches (the wildcards "*" and "?",
+// as the system matches file names) in the order the system lists them, "." and ".."
+// included. Entries with faHidden (a name that starts with "."), faSysFile, faVolumeID or
+// faDirectory come only when attr holds that attribute; the others always. 0 with rec filled, or an errno value; the code
+// also goes to DosError.
+qint32 FindFirst(const QString& path, quint32 attr, TSearchRec& rec);
+// The next matching entry of the search, or an errno value (ENOENT at the end); also DosError.
+qint32 FindNext(TSearchRec& rec);
+// Ends the search and frees what it holds; 0. Also right after a failed FindFirst.
+qint32 FindClose(TSearchRec& rec);
+
 // Names and comparisons.
 QString FileNameCompareStr(const QString& name);
 bool SameFileName(const QString& a, const QString& b);

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <type_traits>
 
 namespace Korvex {
 
@@ -102,6 +103,54 @@ std::unique_ptr<QObject> Clone(const QObject* obj, const QVariantList& args = {}
 void CopyProperties(const QObject& source, QObject& target);
 
 } // namespace TObjectHelper
+
+// The general object operations as a class's own methods, for the library's classes that are
+// not QObjects: class Name : public TObjectOperations<Name>. With debugOut each lock step is
+// traced on the debugger output.
+template<class Self>
+class TObjectOperations
+{
+public:
+    template<class T>
+    bool IsKindOf() const
+    {
+        if constexpr (std::is_base_of_v<T, Self>)
+            return IsPlausibleObject(self());
+        else if constexpr (std::is_polymorphic_v<Self>)
+            return Korvex::IsKindOf<T>(self());
+        else
+            return false;
+    }
+    template<class T>
+    bool IsClass() const
+    {
+        return IsKindOf<T>();
+    }
+    bool Lock(bool debugOut = false) const { return traced("Lock", TObjectHelper::Lock(self()), debugOut); }
+    bool TryLock(bool debugOut = false) const
+    {
+        return traced("TryLock", TObjectHelper::TryLock(self()), debugOut);
+    }
+    bool TryLock(quint32 timeout, bool debugOut) const
+    {
+        return traced("TryLock", TObjectHelper::TryLock(self(), timeout), debugOut);
+    }
+    void Unlock(bool debugOut = false) const
+    {
+        TObjectHelper::Unlock(self());
+        traced("Unlock", true, debugOut);
+    }
+
+private:
+    const Self* self() const { return static_cast<const Self*>(this); }
+    bool traced(const char* operation, bool done, bool debugOut) const
+    {
+        if (debugOut)
+            OutputDebugString(QLatin1String(operation) + QStringLiteral(" $")
+                + QString::number(quintptr(self()), 16).toUpper() + (done ? QString() : QStringLiteral(" failed")));
+        return done;
+    }
+};
 
 namespace TNativeIntHelper {
 inline bool Between(qint32 value, qint32 lo, qint32 hi)

@@ -125,16 +125,21 @@ void KillTree(const DirStr& dir, bool removeRoot, bool ignoreErrors)
             return;
         }
     }
-    const QFileInfoList entries
-        = QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink()) {
+    // Every entry, hidden ones and folders too; a link to a folder is a folder to FindFirst,
+    // and KillTree of it removes the link alone.
+    TSearchRec rec;
+    const QString folder = root + QLatin1Char('/');
+    for (qint32 found = FindFirst(folder + QLatin1Char('*'), 63, rec); found == 0; found = FindNext(rec)) {
+        if (rec.Name == QLatin1String(".") || rec.Name == QLatin1String(".."))
+            continue;
+        const QString path = folder + rec.Name;
+        if ((rec.Attr & faDirectory) != 0) {
             KillTree(path, true, ignoreErrors);
         } else if (::unlink(QFile::encodeName(path).constData()) != 0 && !ignoreErrors) {
-            raiseLast();
+            raiseLast(); // the search ends with rec
         }
     }
+    FindClose(rec);
     if (removeRoot && ::rmdir(nativeRoot.constData()) != 0 && !ignoreErrors)
         raiseLast();
 }

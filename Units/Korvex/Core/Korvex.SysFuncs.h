@@ -8,6 +8,7 @@
 #include "Korvex.FileHelpers.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Korvex {
 
@@ -51,5 +52,36 @@ quint32 GetTickCount();
 void ProcessMessages(int milliseconds = 0);
 // A hook for long-running loops; does nothing.
 inline void KeepAlive() { }
+
+// Process creation. The creation flag that gives the new process no console (no terminal
+// here: input from /dev/null, output and errors discarded), as SW_HIDE (Korvex.Spawn) in a
+// start-up record with STARTF_USESHOWWINDOW does.
+inline constexpr quint32 CREATE_NO_WINDOW = 0x08000000;
+inline constexpr quint32 STARTF_USESHOWWINDOW = 0x00000001;
+
+struct TStartupInfo
+{
+    quint32 dwFlags = 0;
+    quint16 wShowWindow = 0;
+};
+
+struct TProcessInformation
+{
+    // The process's handle (a pidfd): wait for it and read its exit code with the platform's
+    // process calls, then close it; -1 until a process is started.
+    int hProcess = -1;
+    qint64 dwProcessId = 0;
+};
+
+// Starts a program: applicationName is its path (empty: the first item of commandLine), looked
+// up on PATH when it has no folder part; commandLine is the whole command line, the program's
+// own name first, items in double quotes where they hold blanks. environment: null for this
+// process's, else exactly these "NAME=value" entries; currentDirectory empty for this
+// process's. There are no security descriptors and no inherited handles here: those
+// arguments must be null and false. False with the error in the last error (errno) on any
+// failure, the program's own exec included.
+bool CreateProcess(const QString& applicationName, const QString& commandLine, const void* processAttributes,
+    const void* threadAttributes, bool inheritHandles, quint32 creationFlags, const QStringList* environment,
+    const QString& currentDirectory, const TStartupInfo& startupInfo, TProcessInformation& processInformation);
 
 } // namespace Korvex

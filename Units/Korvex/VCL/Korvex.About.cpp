@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -35,16 +35,33 @@ QString trimRight(const QString& s)
     return s.left(end);
 }
 
-// The history's font: Consolas 12 where it exists, else the system's fixed-width font at 12.
+// Whether every character of a sample has the same advance. Measured rather than taken from
+// QFontInfo::fixedPitch(): fontconfig leaves the spacing of some fixed-width fonts unset (Noto
+// Sans Mono among them), and Qt then calls them proportional.
+bool hasFixedGlyphWidths(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (const QChar c : QStringLiteral("il1.:|_ Wmw0*"))
+        if (metrics.horizontalAdvance(c) != width)
+            return false;
+    return width > 0;
+}
+
+// The history's font: Consolas 12 where it exists, else the first fixed-width one of the
+// system's fixed font and the "monospace" family, at 12.
 QFont historyFont()
 {
-    QFont font(QStringLiteral("Consolas"), 12);
-    font.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(12);
-    }
-    return font;
+    QFont consolas(QStringLiteral("Consolas"), 12);
+    consolas.setStyleHint(QFont::TypeWriter);
+    QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    system.setPointSize(12);
+    QFont monospace(QStringLiteral("monospace"), 12);
+    monospace.setStyleHint(QFont::Monospace);
+    for (const QFont& font : { consolas, system, monospace })
+        if (hasFixedGlyphWidths(font))
+            return font;
+    return consolas;
 }
 
 std::unique_ptr<Platform::TIEBitmap> loadLogo()

@@ -75,12 +75,25 @@ public:
     {
         return TFormHelper::RegisterShortCut(this, shortCut, std::move(onExec));
     }
+    bool PostMessage(Platform::UINT msg, Platform::WPARAM wParam, Platform::LPARAM lParam)
+    {
+        return TFormHelper::PostMessage(this, msg, wParam, lParam);
+    }
+    QAction* RegisterHotKey(quint16 key, Qt::KeyboardModifiers shift, TNotifyEvent onExec = {})
+    {
+        return TFormHelper::RegisterHotKey(this, key, shift, std::move(onExec));
+    }
     QAction* RegisterHotKey(QChar c, Qt::KeyboardModifiers shift, TNotifyEvent onExec = {})
     {
         return TFormHelper::RegisterHotKey(this, c, shift, std::move(onExec));
     }
     QList<QAction*> RegisterHotKeys(
         const QString& keys, Qt::KeyboardModifiers shift, TNotifyEvent onExec = {})
+    {
+        return TFormHelper::RegisterHotKeys(this, keys, shift, std::move(onExec));
+    }
+    QList<QAction*> RegisterHotKeys(
+        const std::vector<quint32>& keys, Qt::KeyboardModifiers shift, TNotifyEvent onExec = {})
     {
         return TFormHelper::RegisterHotKeys(this, keys, shift, std::move(onExec));
     }

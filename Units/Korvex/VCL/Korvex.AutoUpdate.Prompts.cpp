@@ -29,6 +29,7 @@ public:
         return Korvex::ConfirmDefNo(question, false, mbAbort);
     }
     void ErrorMsg(const QString& message) override { Korvex::ErrorMsg(message, mbAbort); }
+    void Warn(const QString& message) override { MsgDlg(message, mtWarning, { mbOK }, 0, mbOK); }
     void Inform(const QString& message) override { MsgDlg(message, mtInformation, { mbOK }, 0, mbOK); }
     bool PrepareHandOver() override
     {

@@ -66,6 +66,21 @@ int number(const QString& text)
     return ok ? value : 0;
 }
 
+// Wayland lets no program place its windows (the compositor does) nor learn where they are: a
+// window's place there is a guess, so only its size and state are kept.
+bool windowsArePlaced()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The monitor and corner part of a stored place ("2:100,50" of "2:100,50,800,600,MAX"), "0,0"
+// when there is none.
+QString storedCorner(const QString& stored)
+{
+    const QStringList parts = stored.split(QLatin1Char(','));
+    return parts.size() >= 4 ? parts[0] + QLatin1Char(',') + parts[1] : QStringLiteral("0,0");
+}
+
 bool isMainWindow(const QWidget* form)
 {
     const QWidget* mainForm = Platform::Application ? Platform::Application->MainForm() : nullptr;
@@ -150,8 +165,14 @@ void SaveWindowPos(TRegistryIniFile* ini, const QWidget* form, const QString& na
     const QString key = name.isEmpty() ? form->objectName() : name;
     if (key.isEmpty())
         return;
-    WriteRegistry(
-        ini ? *ini : DefaultINI(), ScreenConfigSection(), key + QStringLiteral("Pos"), WindowPosStr(form));
+    TRegistryIniFile& store = ini ? *ini : DefaultINI();
+    QString text = WindowPosStr(form);
+    // Where windows are not placed, the stored corner stays as it was (a place from an X11
+    // session of the same screens, say) and only the size and state are new.
+    if (!windowsArePlaced())
+        text = storedCorner(ReadRegistry(store, ScreenConfigSection(), key + QStringLiteral("Pos"), QString()))
+            + QLatin1Char(',') + text.section(QLatin1Char(','), 2);
+    WriteRegistry(store, ScreenConfigSection(), key + QStringLiteral("Pos"), text);
 }
 
 void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name)
@@ -222,7 +243,8 @@ void LoadWindowPos(QWidget* form, const QString& stored)
         size = form->size();
     size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
 
-    form->move(logicalCorner);
+    if (windowsArePlaced())
+        form->move(logicalCorner);
     form->resize(size);
     if (state == QLatin1String("MAX,"))
         form->setWindowState(Qt::WindowMaximized);

@@ -40,4 +40,14 @@ void SaveWindowPos(TRegistryIniFile* ini, const QWidget* form, const QString& na
 void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name = QString());
 void LoadWindowPos(QWidget* form, const QString& stored);
 
+// The same two with the window first.
+inline void SaveWindowPos(const QWidget* form, TRegistryIniFile* ini, const QString& name = QString())
+{
+    SaveWindowPos(ini, form, name);
+}
+inline void LoadWindowPos(QWidget* form, TRegistryIniFile* ini, const QString& name = QString())
+{
+    LoadWindowPos(ini, form, name);
+}
+
 } // namespace Korvex

@@ -137,7 +137,7 @@ TImageEnView& Load(TImageEnView& image, const QString& fileName, bool reSize)
         QString refusal;
         const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
         if (!file)
-            return refusal;
+            return Platform::CannotOpenText(fileName, refusal);
         Platform::TDeviceStream stream(*file);
         const std::unique_ptr<QImage> bitmap = Load(&stream);
         if (!bitmap)

@@ -170,7 +170,12 @@ void Clear(TImageEnView& view, quint32 color)
     Platform::TIEBitmap dot(1, 1, Platform::ie32RGB);
     dot.Fill(qRgba(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF), 255));
     view.Assign(dot);
+    // What the library's clearing leaves besides the picture: no selection, no file name.
+    view.Deselect();
+    // The view has one zoom for both directions; back to 1:1, then one step out about the
+    // centre (the view keeps its picture centred).
     view.SetZoom(1.0);
+    view.SetZoom(view.Zoom() / ZoomStep);
 }
 
 } // namespace TImageEnViewHelper

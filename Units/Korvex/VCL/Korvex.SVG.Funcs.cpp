@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Korvex.SVG.Funcs.h"
 
+#include "Korvex.Helpers.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "CodecSvgRead.h"
 #include "Exceptions.h"
@@ -19,9 +20,11 @@ QRgb rgbOfColor(quint32 color)
     return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+// Scaled to fit the box keeping its shape, enlargement allowed, each side rounded to the
+// nearest (halves to even) as every size fitting in the library is.
 QSize fitted(QSize size, QSize box)
 {
-    return size.scaled(box, Qt::KeepAspectRatio);
+    return TSizeHelper::NewSize(size, box.width(), box.height());
 }
 
 } // namespace

@@ -92,7 +92,12 @@ Platform::UINT TForm::PeekMsg()
 
 QString TForm::CommandLine()
 {
-    return Platform::ProcessCommandLineText();
+    // The receiving side cuts the program's name off at its closing quote and puts its own in
+    // its place: a double quote in the name (/opt/Bob's "Apps"/quorrel) would cut it short.
+    QStringList arguments = Platform::ProcessArguments();
+    if (!arguments.isEmpty())
+        arguments.first().remove(QLatin1Char('"'));
+    return Platform::CommandLineText(arguments);
 }
 
 const Platform::TEncoding* TForm::StringEncoding()

@@ -3,7 +3,9 @@
 #include "Korvex.FileFuncs.h"
 #include "Korvex.Funcs.h"
 #include "Korvex.SysFuncs.h"
+#include "Korvex.VCL.Form.SingleInstance.h"
 #include "Korvex.VCL.Helpers.h"
+#include "Exceptions.h"
 #include "System.h"
 #include "Application.h"
 
@@ -276,6 +278,12 @@ int ShowModal(QWidget* form)
     return result;
 }
 
+bool PostMessage(QWidget* form, Platform::UINT msg, Platform::WPARAM wParam, Platform::LPARAM lParam)
+{
+    auto* window = dynamic_cast<Korvex::TForm*>(form);
+    return window && Platform::PostMessage(window->Handle(), msg, wParam, lParam);
+}
+
 QObjectList Children(const QObject* form)
 {
     return form ? form->children() : QObjectList();
@@ -321,6 +329,15 @@ QObjectList Descendants(const QWidget* control, const QMetaObject& cls)
     return result;
 }
 } // namespace TWinControlHelper
+
+namespace TObjArrHelper {
+void SetLen(QObjectList& a, int n)
+{
+    if (n < 0)
+        throw Platform::ERangeError(QStringLiteral("Range check error"));
+    a.resize(n);
+}
+} // namespace TObjArrHelper
 
 namespace TControlHelper {
 int GetBottom(const QWidget* c)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Types.h"
+#include "WindowMessages.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -140,6 +141,9 @@ bool IsMainForm(const QWidget* form);
 void DeclareModal(QWidget* form);
 // Shows the form modally, keeping the modal stack; the modal result.
 int ShowModal(QWidget* form);
+// Queues the message for the form's window procedure; false (nothing queued) for a form
+// without a window handle: of the library's forms only the single-instance form has one.
+bool PostMessage(QWidget* form, Platform::UINT msg, Platform::WPARAM wParam, Platform::LPARAM lParam);
 
 QObjectList Children(const QObject* form);
 QObjectList Children(const QObject* form, const QMetaObject& cls);
@@ -147,6 +151,15 @@ QObjectList Descendants(const QObject* form);
 QObjectList Descendants(const QWidget* form, const QMetaObject& cls);
 
 } // namespace TFormHelper
+
+namespace TObjArrHelper {
+inline void Clear(QObjectList& a)
+{
+    a.clear();
+}
+// Resizes to n elements, the new ones null. Raises ERangeError for a negative n.
+void SetLen(QObjectList& a, int n);
+} // namespace TObjArrHelper
 
 namespace TControlHelper {
 int GetBottom(const QWidget* c);

@@ -94,6 +94,14 @@ TModalPopupMenu::TModalPopupMenu(const QMenu& mi)
 
 TModalPopupMenu::~TModalPopupMenu() = default;
 
+std::unique_ptr<TModalPopupMenu> TModalPopupMenu::Clone() const
+{
+    auto copy = std::make_unique<TModalPopupMenu>();
+    for (const auto& item : MenuItems)
+        copy->append(item->Clone());
+    return copy;
+}
+
 void TModalPopupMenu::append(std::unique_ptr<TModalMenuItem> item)
 {
     item->m_menu = this;

@@ -3,6 +3,8 @@
 // click events.
 #pragma once
 
+#include "Korvex.Helpers.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -16,7 +18,9 @@ namespace Korvex {
 
 class TModalPopupMenu;
 
-class TModalMenuItem
+// The three classes answer the general object operations (IsKindOf, IsClass, Lock, TryLock,
+// Unlock) as their own, and each has its Clone.
+class TModalMenuItem : public TObjectOperations<TModalMenuItem>
 {
 public:
     // A detached item; TModalPopupMenu::Add makes the items of a menu.
@@ -57,13 +61,15 @@ QString GetCaption(const TModalMenuItem* item);
 // Stores the caption and replaces the item's entry in its menu by a text entry.
 void SetCaption(TModalMenuItem* item, const QString& value);
 
-class TPopEnumerator
+class TPopEnumerator : public TObjectOperations<TPopEnumerator>
 {
 public:
     explicit TPopEnumerator(const TModalPopupMenu* parent)
         : Parent(parent)
     {
     }
+    // An enumerator over the same menu at the same place.
+    std::unique_ptr<TPopEnumerator> Clone() const { return std::make_unique<TPopEnumerator>(*this); }
     bool MoveNext();
     TModalMenuItem* GetCurrent() const;
 
@@ -71,7 +77,7 @@ public:
     qint32 IDX = 0;
 };
 
-class TModalPopupMenu
+class TModalPopupMenu : public TObjectOperations<TModalPopupMenu>
 {
 public:
     TModalPopupMenu();
@@ -80,6 +86,9 @@ public:
     ~TModalPopupMenu();
     TModalPopupMenu(const TModalPopupMenu&) = delete;
     TModalPopupMenu& operator=(const TModalPopupMenu&) = delete;
+
+    // A menu of its own with a copy of each item (caption, enabled state, tag, hint), in order.
+    std::unique_ptr<TModalPopupMenu> Clone() const;
 
     // A new item; the caption "-" makes a separator.
     TModalMenuItem* Add(const QString& caption, bool enabled = true);
