@@ -9,6 +9,7 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.FileFuncs.h"
 #include "Korvex.FileHelpers.h"
+#include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
@@ -20,6 +21,7 @@
 #include "System.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +142,10 @@ TMainForm::TMainForm()
     createMenus();
     wireEvents();
     wireDocument();
+    createRowsBar();
+    createViewMenu();
+    createStatusBar();
+    createBandKeys();
     Quorrel::DescribeForScreenReaders(*this);
     keyboardFixes();
     Quorrel::DesktopIntegration::Install(*this);
@@ -251,35 +257,35 @@ void TMainForm::createMenus()
         addAction(action);
         return action;
     };
-    OpenFileItem = item(File1, "OpenFileItem", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenFileItem = item(File1, "OpenFileItem", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveAsItem = item(File1, "SaveAsItem", QStringLiteral("Save &as..."), QKeySequence(Qt::CTRL | Qt::Key_A));
     SaveItem = item(File1, "SaveItem", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    ExitItem = item(File1, "ExitItem", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ExitItem = item(File1, "ExitItem", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    AutoUpdateItem = item(Help1, "AutoUpdateItem", QStringLiteral("Auto-Update"), {});
+    AutoUpdateItem = item(Help1, "AutoUpdateItem", QStringLiteral("Auto-&Update"), {});
     AutoUpdateItem->setCheckable(true);
     AutoUpdateItem->setChecked(true);
-    UpdateCheckItem = item(Help1, "UpdateCheckItem", QStringLiteral("Check for Update"), {});
-    AutoUpdateLoggingItem = item(Help1, "AutoUpdateLoggingItem", QStringLiteral("Auto-Update Logging"), {});
+    UpdateCheckItem = item(Help1, "UpdateCheckItem", QStringLiteral("&Check for Update"), {});
+    AutoUpdateLoggingItem = item(Help1, "AutoUpdateLoggingItem", QStringLiteral("Auto-Update &Logging"), {});
     AutoUpdateLoggingItem->setCheckable(true);
     AutoUpdateLoggingItem->setChecked(false);
     Help1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    AboutItem = item(Help1, "AboutItem", QStringLiteral("About"), {});
+    AboutItem = item(Help1, "AboutItem", QStringLiteral("&About"), {});
 
     MasterPopupMenu = new QMenu(this);
     MasterPopupMenu->setObjectName(QStringLiteral("MasterPopupMenu"));
-    CopyMasterToClipboardItem = MasterPopupMenu->addAction(QStringLiteral("Copy Bitmap to Clipboard"));
+    CopyMasterToClipboardItem = MasterPopupMenu->addAction(QStringLiteral("&Copy Bitmap to Clipboard"));
     CopyMasterToClipboardItem->setObjectName(QStringLiteral("CopyMasterToClipboardItem"));
     Master->SetPopupMenu(MasterPopupMenu);
 
     FinalPopupMenu = new QMenu(this);
     FinalPopupMenu->setObjectName(QStringLiteral("FinalPopupMenu"));
-    MenuItem1 = FinalPopupMenu->addAction(QStringLiteral("Copy Bitmap to Clipboard"));
+    MenuItem1 = FinalPopupMenu->addAction(QStringLiteral("&Copy Bitmap to Clipboard"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    CommitItem = FinalPopupMenu->addAction(QStringLiteral("Commit changes and continue"));
+    CommitItem = FinalPopupMenu->addAction(QStringLiteral("C&ommit changes and continue"));
     CommitItem->setObjectName(QStringLiteral("CommitItem"));
     Final->SetPopupMenu(FinalPopupMenu);
 }
@@ -314,6 +320,31 @@ void TMainForm::wireEvents()
 
 void TMainForm::keyboardFixes()
 {
+    // The views come in the Tab order beside the controls; with Master focused its keys move
+    // the band.
+    Master->OnKeyDown = [this](QKeyEvent* event) { return masterKey(event); };
+    setTabOrder(Master, Taller);
+    setTabOrder(Taller, Shorter);
+    setTabOrder(Shorter, Up);
+    setTabOrder(Up, Down);
+    setTabOrder(Down, Scale);
+    setTabOrder(Scale, FirstRow);
+    setTabOrder(FirstRow, BandRows);
+    setTabOrder(BandRows, Selection);
+    setTabOrder(Selection, Final);
+    // The controls are disabled while a picture loads or saves, which moves the focus on; it
+    // comes back once they are enabled again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old && !old->isEnabled() && isAncestorOf(old))
+            m_focusBeforeBusy = old;
+    });
+    connect(Document, &Quorrel::BandDocument::busyChanged, this, [this](bool busy) {
+        if (!busy && m_focusBeforeBusy && m_focusBeforeBusy->isEnabled())
+            m_focusBeforeBusy->setFocus(Qt::OtherFocusReason);
+        if (!busy)
+            m_focusBeforeBusy = nullptr;
+    });
+
     // F10 opens the first menu, as on other desktops.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, Quorrel::Guarded([this] {
@@ -419,6 +450,13 @@ void TMainForm::FormActivate()
 {
     // Runs once per run.
     OnActivate = nullptr;
+    // Placed before the window manager gave it a frame: now the title bar is known to fit.
+    Korvex::KeepWindowOnScreen(this);
+    // The band is worked on in Master: its keys work from the start.
+    if (Master->isEnabled())
+        Master->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        m_focusBeforeBusy = Master;
     // After the activation has been handled: the check waits for the server in an event loop.
     QTimer::singleShot(0, this, [this] { UpdateAtFirstActivation(); });
 }

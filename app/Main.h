@@ -7,6 +7,7 @@
 #include "Korvex.VCL.Form.SingleInstance.h"
 #include "Types.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -14,10 +15,12 @@
 
 class QAction;
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSpinBox;
 class QSplitter;
+class QToolBar;
 class QToolButton;
 
 // The program's window: the Master view on the left, where a band is dragged, the Selection
@@ -120,6 +123,11 @@ public:
     QAction* SaveAsItem = nullptr;
     QAction* SaveItem = nullptr;
     QAction* ExitItem = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QAction* ZoomInItem = nullptr;
+    QAction* ZoomOutItem = nullptr;
+    QAction* ZoomFitItem = nullptr;
+    QAction* Zoom100Item = nullptr;
     QMenu* Help1 = nullptr;
     QAction* AutoUpdateItem = nullptr;
     QAction* UpdateCheckItem = nullptr;
@@ -130,6 +138,21 @@ public:
     QMenu* FinalPopupMenu = nullptr;
     QAction* MenuItem1 = nullptr;
     QAction* CommitItem = nullptr;
+
+    // The tool bar with the band's rows: its first row and its height.
+    QToolBar* RowsBar = nullptr;
+    QSpinBox* FirstRow = nullptr;
+    QSpinBox* BandRows = nullptr;
+
+    // The status bar's parts: the picture, the band's rows, the result, the views' zoom and
+    // whether the work is written.
+    QLabel* PictureStatus = nullptr;
+    QLabel* BandStatus = nullptr;
+    QLabel* ResultStatus = nullptr;
+    QLabel* ZoomStatus = nullptr;
+    QLabel* EditedStatus = nullptr;
+    // Said in the Final view when the band keeps no row at its scale.
+    QLabel* NoRowNote = nullptr;
 
     // Width of the panel with the Master view.
     int MasterPanelWidth() const;
@@ -151,9 +174,29 @@ private:
 
     // 1, or 5 while Shift is held.
     static int Step();
-    // Reads the band, changes it, puts it back and previews it.
+    // Reads the band, changes it by step rows, puts it back and previews it.
     template<class Change>
-    void adjustBand(Change change);
+    void adjustBand(Change change, int step);
+    void tallerBy(int step);
+    void shorterBy(int step);
+    void upBy(int step);
+    void downBy(int step);
+    void createBandKeys();
+    bool masterKey(QKeyEvent* event);
+
+    // The row boxes (MainToolBar.cpp).
+    void createRowsBar();
+    void firstRowTyped();
+    void bandRowsTyped();
+    void showRows();
+    // The View menu (MainView.cpp).
+    void createViewMenu();
+    // The view the View menu acts on: the focused one, else Master.
+    Korvex::TImageEnView* zoomedView() const;
+    // The status bar (MainStatus.cpp).
+    void createStatusBar();
+    void showStatus();
+    void showNoRowNote();
 
     // The views and commands follow the document.
     void wireDocument();
@@ -180,6 +223,7 @@ private:
     // The installer has asked about unsaved work already: closing asks no second time.
     bool m_editsAnswered = false;
     std::vector<std::function<void()>> m_waitingCommands;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 extern TMainForm* MainForm;

@@ -99,11 +99,13 @@ void TMainForm::showResult()
     const QPointer<Quorrel::BandDocument> document = Document;
     Selection->AssignDeferred(
         Document->bandSize(),
-        [document](QSize target) { return document ? document->shownBand(target) : QImage(); },
+        [document](QSize target, QRect source) { return document ? document->shownBand(target, source) : QImage(); },
         [document] { return document ? document->bandPicture() : QImage(); });
     Final->AssignDeferred(
         Document->resultSize(),
-        [document](QSize target) { return document ? document->shownResult(target) : QImage(); },
+        [document](QSize target, QRect source) {
+            return document ? document->shownResult(target, source) : QImage();
+        },
         [document] { return document ? document->result() : QImage(); });
 }
 

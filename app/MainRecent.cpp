@@ -12,7 +12,7 @@ namespace Quorrel {
 
 void DesktopIntegration::createRecent()
 {
-    m_recentMenu = new QMenu(QStringLiteral("Open Recent"), &m_form);
+    m_recentMenu = new QMenu(QStringLiteral("Open &Recent"), &m_form);
     m_recentMenu->setObjectName(QStringLiteral("OpenRecentMenu"));
     m_form.File1->insertMenu(m_form.SaveAsItem, m_recentMenu);
     connect(m_recentMenu, &QMenu::aboutToShow, this, &DesktopIntegration::fillRecentMenu);
@@ -40,11 +40,11 @@ void DesktopIntegration::fillRecentMenu()
         });
     }
     if (number == 0) {
-        m_recentMenu->addAction(QStringLiteral("No pictures yet"))->setEnabled(false);
+        m_recentMenu->addAction(QStringLiteral("&No pictures yet"))->setEnabled(false);
         return;
     }
     m_recentMenu->addSeparator();
-    QAction* clear = m_recentMenu->addAction(QStringLiteral("Clear Menu"));
+    QAction* clear = m_recentMenu->addAction(QStringLiteral("&Clear Menu"));
     clear->setObjectName(QStringLiteral("ClearRecentItem"));
     connect(clear, &QAction::triggered, this, [this] { m_recent.clear(); });
 }

@@ -30,13 +30,13 @@ void apply(TMainForm& form, const BandState& state)
 
 void DesktopIntegration::createUndo()
 {
-    auto* edit = new QMenu(QStringLiteral("Edit"), &m_form);
+    auto* edit = new QMenu(QStringLiteral("&Edit"), &m_form);
     edit->setObjectName(QStringLiteral("EditMenu"));
     m_form.menuBar()->insertMenu(m_form.Help1->menuAction(), edit);
-    m_undo = edit->addAction(QStringLiteral("Undo Commit"));
+    m_undo = edit->addAction(QStringLiteral("&Undo Commit"));
     m_undo->setObjectName(QStringLiteral("UndoItem"));
     m_undo->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Z));
-    m_redo = edit->addAction(QStringLiteral("Redo Commit"));
+    m_redo = edit->addAction(QStringLiteral("&Redo Commit"));
     m_redo->setObjectName(QStringLiteral("RedoItem"));
     m_redo->setShortcuts({ QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z),
         QKeySequence(Qt::ControlModifier | Qt::Key_Y) });

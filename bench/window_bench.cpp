@@ -7,6 +7,8 @@
 // the views' display copies and the window's paint and flush, as the user waits for them.
 // Clicks come back to back, after the full-size result of the previous one has been made and
 // shown, or while a worker is making it.
+// BM_WindowClickZoomed: the same click back to back with the Master and Final views zoomed, at
+// every zoom step from a sixteenth to 400 %.
 // Runs on whatever Qt platform is set (offscreen when there is no display); its settings and
 // files live in a temporary folder.
 #include "CodecPictures.h"
@@ -161,6 +163,20 @@ FormPtr openWindow(int kind)
 
 enum Pace { BackToBack, AfterMade, WhileMaking };
 
+// Clicks Taller or Shorter; the seconds until both views have painted their new pixels (they
+// paint when the window's update request is handled).
+double clickUntilPainted(TMainForm& form, bool taller, const PaintCounter& selectionPaints, const PaintCounter& finalPaints)
+{
+    const int selectionBefore = selectionPaints.painted;
+    const int finalBefore = finalPaints.painted;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(taller ? form.Taller : form.Shorter, Qt::LeftButton);
+    while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 // Runs the event loop for ms milliseconds.
 void runEvents(int ms)
 {
@@ -194,15 +210,7 @@ void BM_WindowClick(benchmark::State& state)
             runEvents(Quorrel::BandDocument::kMakeDelayMs + 5);
         }
         state.ResumeTiming();
-        const int selectionBefore = selectionPaints.painted;
-        const int finalBefore = finalPaints.painted;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(taller ? form->Taller : form->Shorter, Qt::LeftButton);
-        // The views paint when the window's update request is handled.
-        while (selectionPaints.painted == selectionBefore || finalPaints.painted == finalBefore)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
         taller = !taller;
     }
     static const char* const paces[] = { "back to back", "after the result is made", "while it is made" };
@@ -212,6 +220,43 @@ void BM_WindowClick(benchmark::State& state)
 BENCHMARK(BM_WindowClick)
     ->ArgsProduct({ { BenchPictures::Jpeg24, BenchPictures::Jpeg108 }, { BackToBack, AfterMade, WhileMaking } })
     ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same click with the Master and Final views zoomed: fitted (0), at each step from a
+// sixteenth to 100 % and above it (the argument in thousandths). A zoomed view's display copy
+// covers only its visible part, so the cost must stay that of the fitted view.
+void BM_WindowClickZoomed(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const double zoom = double(state.range(1)) / 1000.0;
+    FormPtr form = openWindow(kind);
+    if (!form) {
+        state.SkipWithError("the picture could not be written or opened");
+        return;
+    }
+    for (Platform::TImageEnView* view : { static_cast<Platform::TImageEnView*>(form->Master),
+             static_cast<Platform::TImageEnView*>(form->Final) }) {
+        if (zoom > 0)
+            view->ZoomAt(zoom, QRectF(view->rect()).center());
+    }
+    runEvents(50);
+    PaintCounter selectionPaints;
+    PaintCounter finalPaints;
+    form->Selection->installEventFilter(&selectionPaints);
+    form->Final->installEventFilter(&finalPaints);
+    bool taller = true;
+    for (auto _ : state) {
+        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
+        taller = !taller;
+    }
+    state.SetLabel(std::string(BenchPictures::Label(kind)) + ", "
+        + (zoom > 0 ? QStringLiteral("%1 %").arg(zoom * 100).toStdString() : std::string("fitted")));
+}
+
+BENCHMARK(BM_WindowClickZoomed)
+    ->ArgsProduct({ { BenchPictures::Jpeg24, BenchPictures::Jpeg108 }, { 0, 62, 125, 250, 500, 1000, 2000, 4000 } })
+    ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,7 @@
 // a stream does; any other value names a format of the table, so that its Qt reader and its
 // ImageMagick fallback (or ImageMagick alone) read the bytes, as loading a file of that
 // extension does; a JPEG hint also runs the DCT-scaled preview. fuzz/seeds/image holds small
-// pictures of the PNG and JPEG variants the own readers take, with the first byte 0.
+// pictures of every reader, most with the first byte 0.
 #include "CodecFormats.h"
 #include "CodecJpegRead.h"
 #include "CodecRead.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BatchPicture.h"
 
+#include "BandRowsInput.h"
 #include "BatchNames.h"
 #include "CodecFormats.h"
 #include "CodecRead.h"
@@ -74,7 +75,7 @@ PictureOutcome StretchPicture(
                            .arg(height));
     BandStretcher::Preview preview;
     if (!stretcher.stretch(master.Image(), top, bottom, options.scale, preview))
-        return failure(QStringLiteral("at %1 percent no row of it would be left").arg(options.scale));
+        return failure(NoRowLeft(options.scale));
 
     const OutputTarget target = OutputFor(options, picture, decoded.fileType);
     if (!claims.claim(target.path))

@@ -136,6 +136,11 @@ TOutcome BandDocument::setBand(const Platform::TRect& selection)
     return TOutcome::done();
 }
 
+TOutcome BandDocument::setBandRows(int top, int bottom)
+{
+    return setBand({ 0, top, std::max(1, m_master.width()), bottom });
+}
+
 TOutcome BandDocument::clearBand()
 {
     if (isBusy())

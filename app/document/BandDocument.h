@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,10 @@ public:
     // full-size result is not made. Null when there is no result.
     QImage shownBand(QSize target);
     QImage shownResult(QSize target);
+    // Their pixels `source` alone (a zoomed view's visible part) reduced to exactly target, made
+    // from the master's columns under source while the full-size result is not made.
+    QImage shownBand(QSize target, QRect source);
+    QImage shownResult(QSize target, QRect source);
 
     // Where the result was last written, or the opened picture's path; empty before either.
     QString saveName() const { return m_saveName; }
@@ -113,6 +118,8 @@ public:
     // Sets the band from a selection: widened to the full width, limited to the picture.
     // Unchanged when it holds no row or is the band already.
     TOutcome setBand(const Platform::TRect& selection);
+    // Sets the band to the rows [top, bottom), limited to the picture, as setBand does.
+    TOutcome setBandRows(int top, int bottom);
     // Drops the band and the result.
     TOutcome clearBand();
     // Clamps to kMinScale..kMaxScale and recomputes the result.

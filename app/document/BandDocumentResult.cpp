@@ -153,6 +153,28 @@ QImage BandDocument::shownResult(QSize target)
     return Platform::DisplayCopy(result(), target);
 }
 
+QImage BandDocument::shownBand(QSize target, QRect source)
+{
+    if (!m_hasResult)
+        return {};
+    if (source == QRect(QPoint(0, 0), bandSize()))
+        return shownBand(target);
+    if (m_resultPending)
+        return m_display.bandPart(m_master, ClampBand(m_band.Top, m_band.Bottom, m_master.height()), target, source);
+    return Platform::DisplayCopy(bandPicture().copy(source), target);
+}
+
+QImage BandDocument::shownResult(QSize target, QRect source)
+{
+    if (!m_hasResult)
+        return {};
+    if (source == QRect(QPoint(0, 0), resultSize()))
+        return shownResult(target);
+    if (m_resultPending)
+        return m_display.resultPart(m_master, { m_band.Top, m_band.Bottom }, m_scale, target, source);
+    return Platform::DisplayCopy(result().copy(source), target);
+}
+
 void BandDocument::dropResult()
 {
     if (!hasResult() && m_bandPicture.isNull())

@@ -26,18 +26,34 @@ public:
     // Null when target is not narrower than master or the stretch holds no row.
     QImage result(const QImage& master, BandRows rows, int scale, QSize target);
 
+    // The same for the pixels `source` of the band or the result alone (a zoomed view's
+    // visible part; rows in the band's or the result's own rows): the master is reduced
+    // across only as far as target asks (not at all from 100 % on), and only source's columns
+    // are stretched. Null when source lies outside the picture or the stretch holds no row.
+    QImage bandPart(const QImage& master, BandRows rows, QSize target, QRect source);
+    QImage resultPart(const QImage& master, BandRows rows, int scale, QSize target, QRect source);
+
 private:
     // master reduced to width columns, in a format whose channels the stretch reads as colour.
     const QImage& narrowed(const QImage& master, int width);
+    // The columns of the master, reduced across by target's share of source, that source
+    // covers; a view into the narrowed copy (or the master), valid until the next call.
+    // Sets `columns` to source's columns in it.
+    QImage columnsFor(const QImage& master, QSize target, QRect source, QRect& columns);
 
     struct Narrowed
     {
         qint64 masterKey = 0;
         QImage image;
+        quint64 lastUse = 0;
     };
-    // The Selection and Final views may differ in width: one copy for each.
-    std::array<Narrowed, 2> m_narrowed;
-    size_t m_nextSlot = 0;
+    // The Selection and Final views may differ in width, and the Selection view's width follows
+    // the band's height: a copy for each, and one more, so that a band one row taller does not
+    // push out the result view's copy.
+    std::array<Narrowed, 3> m_narrowed;
+    quint64 m_uses = 0;
+    // The master itself in the stretch's colour format, for parts shown from 100 % on.
+    QImage m_whole;
     BandStretcher m_stretcher;
 };
 

@@ -65,6 +65,15 @@ const uint8_t* bytePointer(const QByteArray& data)
     return reinterpret_cast<const uint8_t*>(data.constData());
 }
 
+// What decoding takes for each pixel: the AV1 decoder's frame and libavif's planes beside it
+// (4:4:4 at most, two bytes a sample past 8 bits), and the picture they are converted into.
+int workingBytesPerPixel(const avifImage& parsed, bool alpha)
+{
+    const int sampleBytes = parsed.depth > 8 ? 2 : 1;
+    const int planes = alpha ? 4 : 3;
+    return 2 * planes * sampleBytes + (alpha ? 4 : 3);
+}
+
 } // namespace
 
 QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
@@ -79,7 +88,9 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         || failed(avifDecoderParse(decoder.get()), error))
         return {};
     const avifImage& parsed = *decoder->image;
-    if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(parsed.width, INT_MAX)), int(std::min<uint32_t>(parsed.height, INT_MAX))), error))
+    if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(parsed.width, INT_MAX)),
+                              int(std::min<uint32_t>(parsed.height, INT_MAX))),
+            error, workingBytesPerPixel(parsed, decoder->alphaPresent)))
         return {};
     if (failed(avifDecoderNextImage(decoder.get()), error))
         return {};

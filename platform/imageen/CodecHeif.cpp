@@ -7,6 +7,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -71,6 +72,19 @@ void readInfo(const heif_image_handle* handle, TPictureInfo& info)
     }
 }
 
+// What decoding takes for each pixel of the whole picture (a grid's canvas too): libheif's
+// planes (4:4:4 at most, two bytes a sample past 8 bits), its interleaved RGB(A) copy, and the
+// picture made of that.
+int workingBytesPerPixel(const heif_image_handle* handle, bool alpha)
+{
+    const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
+        heif_image_handle_get_chroma_bits_per_pixel(handle));
+    const int sampleBytes = bits > 8 ? 2 : 1;
+    const int planes = alpha ? 4 : 3;
+    const int interleaved = alpha ? 4 : 3;
+    return planes * sampleBytes + 2 * interleaved;
+}
+
 } // namespace
 
 QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
@@ -86,12 +100,12 @@ QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     if (failed(heif_context_get_primary_image_handle(context.get(), &rawHandle), error))
         return {};
     const HeifPtr<heif_image_handle> handle(rawHandle);
+    const bool alpha = heif_image_handle_has_alpha_channel(rawHandle);
     const QSize size(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle));
-    if (!FitsDecodeBudget(size, error))
+    if (!FitsDecodeBudget(size, error, workingBytesPerPixel(rawHandle, alpha)))
         return {};
     readInfo(rawHandle, info);
 
-    const bool alpha = heif_image_handle_has_alpha_channel(rawHandle);
     const HeifPtr<heif_decoding_options> options(heif_decoding_options_alloc());
     heif_image* rawImage = nullptr;
     if (failed(heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,

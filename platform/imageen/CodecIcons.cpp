@@ -3,6 +3,7 @@
 #include "CodecIcons.h"
 
 #include "CodecLimits.h"
+#include "CodecPngRead.h"
 
 #include <algorithm>
 
@@ -20,6 +21,10 @@ constexpr int kMaxIcons = 64;
 
 QImage LargestIcon(QIODevice* device, qint64 start, const QByteArray& qtName, QString& error)
 {
+    // Their PNG pictures go to Qt's PNG reader, which does not bound the text chunks.
+    device->seek(start);
+    if (!EmbeddedPngsWithinBounds(device->readAll(), error))
+        return {};
     device->seek(start);
     QImageReader reader(device, qtName);
     const int count = std::min(std::max(reader.imageCount(), 1), kMaxIcons);

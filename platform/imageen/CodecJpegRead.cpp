@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <jerror.h>
@@ -118,6 +119,99 @@ void skipInput(j_decompress_ptr cinfo, long count)
     source->bytes_in_buffer -= size_t(count);
 }
 
+// Reads a JPEG's markers ahead of the decoder: segments are skipped by their lengths, the
+// entropy-coded data between them is searched for the next marker.
+class MarkerWalk
+{
+public:
+    explicit MarkerWalk(QIODevice* device)
+        : m_device(device)
+    {
+    }
+    int byte() { return available() ? quint8(m_buffer[m_at++]) : -1; }
+    bool skip(qint64 count)
+    {
+        while (count > 0) {
+            if (!available())
+                return false;
+            const qint64 taken = std::min<qint64>(count, m_buffer.size() - m_at);
+            m_at += qsizetype(taken);
+            count -= taken;
+        }
+        return true;
+    }
+    // Moves past the next 0xFF byte; false at the end of the data.
+    bool pastNextFF()
+    {
+        while (available()) {
+            const char* from = m_buffer.constData() + m_at;
+            const void* found = std::memchr(from, 0xFF, size_t(m_buffer.size() - m_at));
+            if (found) {
+                m_at += static_cast<const char*>(found) - from + 1;
+                return true;
+            }
+            m_at = m_buffer.size();
+        }
+        return false;
+    }
+
+private:
+    bool available()
+    {
+        if (m_at < m_buffer.size())
+            return true;
+        m_buffer = m_device->read(qint64(kSourceBuffer));
+        m_at = 0;
+        return !m_buffer.isEmpty();
+    }
+    QIODevice* m_device;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+};
+
+// The scans (start-of-scan markers) of the JPEG from the device's position up to its end
+// marker, counted up to one past kJpegMaxScans. Empty scans cost the decoder a walk over
+// every block each and take the file a few bytes, so they are counted before decoding.
+int countScans(QIODevice* device)
+{
+    constexpr int kStartOfImage = 0xD8;
+    constexpr int kStartOfScan = 0xDA;
+    MarkerWalk walk(device);
+    if (walk.byte() != 0xFF || walk.byte() != kStartOfImage)
+        return 0;
+    int scans = 0;
+    while (scans <= kJpegMaxScans && walk.pastNextFF()) {
+        int code = walk.byte();
+        while (code == 0xFF) // fill bytes before a marker
+            code = walk.byte();
+        if (code < 0 || code == JPEG_EOI)
+            break;
+        // A stuffed zero in the entropy data, a restart marker, or TEM: no segment follows.
+        if (code == 0x00 || code == 0x01 || (code >= JPEG_RST0 && code <= JPEG_RST0 + 7))
+            continue;
+        const int high = walk.byte();
+        const int low = walk.byte();
+        const int length = high << 8 | low;
+        if (low < 0 || length < 2 || !walk.skip(length - 2))
+            break;
+        if (code == kStartOfScan)
+            ++scans;
+    }
+    return scans;
+}
+
+// Whether the device holds more scans than kJpegMaxScans; its position is kept. A sequential
+// device cannot be read twice: the limit in limitScans then stops such a file.
+bool tooManyScans(QIODevice* device)
+{
+    if (device->isSequential())
+        return false;
+    const qint64 start = device->pos();
+    const bool tooMany = countScans(device) > kJpegMaxScans;
+    device->seek(start);
+    return tooMany;
+}
+
 void collectMarkers(j_decompress_ptr cinfo, TPictureInfo& info)
 {
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
@@ -169,6 +263,12 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     int& denominator, QString& error)
 {
     j_decompress_ptr cinfo = &session->cinfo;
+    // Before any reader: CMYK and YCCK pictures go on to Qt's reader, which has no such limit.
+    if (tooManyScans(device)) {
+        error = QStringLiteral("The JPEG has more than %1 scans, more than any encoder writes")
+                    .arg(kJpegMaxScans);
+        return TReadOutcome::Refused;
+    }
     if (setjmp(session->error.jump)) {
         error = QString::fromLocal8Bit(session->error.message);
         return session->error.refused ? TReadOutcome::Refused : TReadOutcome::Failed;

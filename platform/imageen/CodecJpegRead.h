@@ -18,7 +18,8 @@ constexpr int kJpegMaxScans = 300;
 // Decodes a JPEG from the device's position straight into 24-bit RGB (libjpeg-turbo) as
 // stored (the caller turns it upright) and fills out.info with the EXIF block, the ICC profile
 // and the XMP packet. CMYK and YCCK pictures come back Failed with nothing decoded, for the
-// general readers.
+// general readers; a file of more than kJpegMaxScans scans is Refused, in every colour space,
+// before anything is decoded.
 TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out);
 
 // A JPEG decoded at 1/2, 1/4 or 1/8 of its size in the DCT domain, which costs a fraction of

@@ -68,6 +68,15 @@ struct BoxReader
     }
 };
 
+// What decoding takes for each pixel of the image (a frame cropped to a corner of it too):
+// libjxl's canvas in floats, a channel each for colour and every extra channel, the RGBA
+// picture it writes, and the RGB copy of an opaque one.
+int workingBytesPerPixel(const JxlBasicInfo& basic)
+{
+    const qint64 channels = qint64(basic.num_color_channels) + basic.num_extra_channels;
+    return int(std::min<qint64>(4 * channels + 4 + 3, INT_MAX));
+}
+
 } // namespace
 
 QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
@@ -109,7 +118,9 @@ QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
                 error = QStringLiteral("The JPEG XL header is damaged");
                 return {};
             }
-            if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(basic.xsize, INT_MAX)), int(std::min<uint32_t>(basic.ysize, INT_MAX))), error))
+            if (!FitsDecodeBudget(QSize(int(std::min<uint32_t>(basic.xsize, INT_MAX)),
+                                      int(std::min<uint32_t>(basic.ysize, INT_MAX))),
+                    error, workingBytesPerPixel(basic)))
                 return {};
         } else if (status == JXL_DEC_COLOR_ENCODING) {
             size_t size = 0;

@@ -13,9 +13,10 @@ namespace Platform {
 // pixel that is a gigapixel, far beyond any camera's photograph.
 qint64 DecodeBudget();
 
-// Whether a picture claiming size, at four bytes a pixel, fits DecodeBudget(). A size that is
-// not valid claims nothing and passes (the decoder's own checks apply). On refusal error
-// names the claimed size and the budget.
-bool FitsDecodeBudget(QSize size, QString& error);
+// Whether decoding a picture claiming size fits DecodeBudget(), at bytesPerPixel: four for the
+// picture alone; a decoder that holds its own planes, canvas or copies beside the picture
+// counts them too. A size that is not valid claims nothing and passes (the decoder's own
+// checks apply). On refusal error names the claimed size and the budget.
+bool FitsDecodeBudget(QSize size, QString& error, int bytesPerPixel = 4);
 
 } // namespace Platform

@@ -56,6 +56,15 @@ bool fitsBeforeDecoding(const Magick::Blob& blob, const QByteArray& magickName, 
                     .arg(kMaxArea / 1000000);
         return false;
     }
+    // ImageMagick keeps a picture past its memory limit in a disk cache, which it fills before
+    // it finds that the data runs out: a DDS of a few bytes claiming 100 megapixels takes
+    // seconds. Its most compact encoding, DXT1, takes 8 bytes a block of 4 x 4 pixels.
+    constexpr qint64 kDdsHeader = 128;
+    if (magickName == "DDS"
+        && qint64(blob.length()) - kDdsHeader < qint64((columns + 3) / 4) * qint64((rows + 3) / 4) * 8) {
+        error = QStringLiteral("The DDS data is cut short");
+        return false;
+    }
     return FitsDecodeBudget(QSize(int(columns), int(rows)), error);
 }
 

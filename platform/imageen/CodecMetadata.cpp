@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecMetadata.h"
 
+#include "CodecFormats.h"
 #include "CodecLog.h"
 #include "IccChunks.h"
 #include "Orientation.h"
@@ -14,6 +15,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 
 namespace Platform {
 
@@ -116,14 +118,45 @@ QByteArray exifFromImage(Exiv2::Image& image)
     return encodeExif(image.exifData());
 }
 
+// exiv2's type for the formats whose metadata it reads, none for the others: it tells a
+// format by the content alone and would take, say, a Targa with "ftyp" at byte 4 for a
+// QuickTime film. HEIF, AVIF and JPEG XL bring theirs from their own libraries.
+int exivTypeOf(int fileType)
+{
+    switch (fileType) {
+    case ioJPEG:
+        return Exiv2::ImageType::jpeg;
+    case ioPNG:
+        return Exiv2::ImageType::png;
+    case ioTIFF:
+        return Exiv2::ImageType::tiff;
+    case ioWebP:
+        return Exiv2::ImageType::webp;
+    case ioPSD:
+        return Exiv2::ImageType::psd;
+    case ioJP2:
+        return Exiv2::ImageType::jp2;
+    default:
+        return Exiv2::ImageType::none;
+    }
+}
+
 } // namespace
 
-void ReadMetadata(const QByteArray& file, TPictureInfo& info)
+void ReadMetadata(const QByteArray& file, int fileType, TPictureInfo& info)
 {
     if (file.isEmpty() || (!info.exif.isEmpty() && !info.xmp.isEmpty() && !info.icc.isEmpty()))
         return;
+    const int type = exivTypeOf(fileType);
+    if (type == Exiv2::ImageType::none)
+        return;
     initialiseExiv2();
     try {
+        // Only exiv2's reader of the decoded format parses the bytes.
+        if (Exiv2::ImageFactory::getType(bytesOf(file), long(file.size())) != type) {
+            qCDebug(codecLog, "No metadata read: exiv2 takes the content for another format");
+            return;
+        }
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytesOf(file), long(file.size()));
         if (!image.get())
             return;

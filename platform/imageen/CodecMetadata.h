@@ -15,9 +15,10 @@ constexpr qsizetype kMaxMetadataBytes = qsizetype(16) * 1024 * 1024;
 
 // Fills the members of info that are still empty with the EXIF block (from its TIFF header
 // on, without the picture-structure tags of a TIFF's first directory), the XMP packet and the
-// ICC profile of the file's bytes, for every format exiv2 reads. A damaged or oversized block
-// is left out with a diagnostic; nothing here fails the read.
-void ReadMetadata(const QByteArray& file, TPictureInfo& info);
+// ICC profile of the file's bytes, decoded as fileType: JPEG, PNG, TIFF, WebP, PSD and JPEG
+// 2000, when exiv2 takes the bytes for that same format; other formats are left alone. A
+// damaged or oversized block is left out with a diagnostic; nothing here fails the read.
+void ReadMetadata(const QByteArray& file, int fileType, TPictureInfo& info);
 
 // The tiff:Orientation of an XMP packet (attribute or element), 1 when it has none or the
 // packet is not XML.

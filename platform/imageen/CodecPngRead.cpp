@@ -7,18 +7,23 @@
 #include <QIODevice>
 #include <QPointF>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace Platform {
 
 namespace {
 
-// Ancillary chunks (text, profiles) are small; anything larger is damage or an attack.
+// Ancillary chunks (text, profiles) are small; anything larger is damage or an attack. The
+// text of all of them together is held to the same size: a few bytes of compressed text
+// inflate to a megabyte, and a file may hold thousands of such chunks.
 constexpr png_alloc_size_t kMaxChunk = png_alloc_size_t(64) * 1024 * 1024;
+constexpr png_alloc_size_t kMaxText = kMaxChunk;
 constexpr png_uint_32 kMaxSide = 0x7fffffff;
 
 // libpng's state and the picture live on the heap, so that libpng's long jump on an error
@@ -32,6 +37,9 @@ struct Session
     QImage image;
     std::vector<png_bytep> rows;
     bool rowsRead = false; // every row is in the image
+    bool overLimit = false; // ended by one of the limits below, message says which
+    int textsCounted = 0; // of the text chunks libpng has kept
+    png_alloc_size_t textBytes = 0; // their keys and text, inflated
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -44,11 +52,43 @@ struct Session
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp /*png*/, png_const_charp /*message*/) { }
+[[noreturn]] void stopAtLimit(png_structp png, png_const_charp message)
+{
+    static_cast<Session*>(png_get_error_ptr(png))->overLimit = true;
+    png_error(png, message);
+}
+
+// libpng reports an ancillary chunk longer than png_set_chunk_malloc_max allows as a benign
+// error, a warning on reading (prefixed with the chunk's name), and then allocates and clears
+// all of it: here it ends the read. Picture data is streamed, never held whole, so an IDAT
+// chunk over libpng's own estimate stays a warning.
+void onWarning(png_structp png, png_const_charp message)
+{
+    if (std::strstr(message, "chunk data is too large") && std::strncmp(message, "IDAT", 4) != 0)
+        stopAtLimit(png, "The PNG has a chunk larger than any picture's metadata");
+}
+
+// Counts the text libpng has kept since the last read, and ends the read once all of it
+// together passes kMaxText.
+void countText(Session* session)
+{
+    png_textp texts = nullptr;
+    int count = 0;
+    if (!session->info)
+        return;
+    png_get_text(session->png, session->info, &texts, &count);
+    for (; session->textsCounted < count; ++session->textsCounted) {
+        const png_text& text = texts[session->textsCounted];
+        session->textBytes += std::strlen(text.key) + text.text_length + text.itxt_length;
+    }
+    if (session->textBytes > kMaxText)
+        stopAtLimit(session->png, "The PNG's text chunks hold more than any picture's metadata");
+}
 
 void readBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* session = static_cast<Session*>(png_get_io_ptr(png));
+    countText(session);
     if (session->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
         png_error(png, "the file ends early");
 }
@@ -130,7 +170,9 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
             finishImage(png, pngInfo, session->image, info);
             return TReadOutcome::Decoded;
         }
-        error = QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
+        error = session->overLimit
+            ? session->message
+            : QStringLiteral("The PNG data is cut short or damaged (%1)").arg(session->message);
         return TReadOutcome::Refused;
     }
     png_set_read_fn(png, session, readBytes);
@@ -158,9 +200,11 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_set_interlace_handling(png);
     png_read_update_info(png, pngInfo);
     const int channels = transparent ? 4 : 3;
+    // Not reached for any PNG the transformations above take; refused rather than handed to
+    // Qt's PNG reader, which has no bound on the text chunks.
     if (png_get_rowbytes(png, pngInfo) != size_t(width) * size_t(channels)) {
         error = QStringLiteral("Unsupported PNG layout");
-        return TReadOutcome::Failed;
+        return TReadOutcome::Refused;
     }
     session->image
         = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
@@ -196,6 +240,86 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
         out.error.clear();
     }
     return outcome;
+}
+
+namespace {
+
+// What a zlib stream inflates to, counted up to one past limit and then given up.
+png_alloc_size_t inflatedSize(const uchar* data, size_t size, png_alloc_size_t limit)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return limit + 1;
+    stream.next_in = const_cast<uchar*>(data); // zlib only reads the input
+    stream.avail_in = uInt(size);
+    std::vector<uchar> out(64 * 1024);
+    png_alloc_size_t total = 0;
+    int status = Z_OK;
+    while (status == Z_OK && total <= limit) {
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        total += out.size() - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    return total;
+}
+
+// Where the compressed part of a text or profile chunk starts, or size when it holds none:
+// zTXt and iCCP after the keyword and the method byte, a compressed iTXt after its keyword,
+// flag, method, language and translated keyword.
+size_t compressedFrom(const uchar* type, const uchar* data, size_t size)
+{
+    const auto pastZero = [&](size_t from) {
+        const void* zero = from < size ? std::memchr(data + from, 0, size - from) : nullptr;
+        return zero ? size_t(static_cast<const uchar*>(zero) - data) + 1 : size;
+    };
+    if (std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0)
+        return std::min(size, pastZero(0) + 1);
+    if (std::memcmp(type, "iTXt", 4) == 0) {
+        const size_t flag = pastZero(0);
+        if (flag + 2 > size || data[flag] != 1)
+            return size;
+        return pastZero(pastZero(flag + 2));
+    }
+    return size;
+}
+
+} // namespace
+
+bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    png_alloc_size_t text = 0;
+    for (qsizetype png = data.indexOf(signature); png >= 0; png = data.indexOf(signature, png + 1)) {
+        qsizetype at = png + signature.size();
+        // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC.
+        while (data.size() - at >= 8) {
+            const uchar* head = bytes + at;
+            const quint64 length
+                = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+            if (std::memcmp(head + 4, "IEND", 4) == 0)
+                break;
+            if (length + 12 > quint64(data.size() - at)) {
+                if (std::memcmp(head + 4, "IDAT", 4) == 0)
+                    break; // cut short in its picture data: Qt's reader says so itself
+                error = QStringLiteral("A PNG picture in the file has a chunk that runs past its end");
+                return false;
+            }
+            const size_t from = compressedFrom(head + 4, head + 8, size_t(length));
+            if (from < length)
+                text += inflatedSize(
+                    head + 8 + from, size_t(length) - from, kMaxText - std::min(text, kMaxText));
+            if (text > kMaxText) {
+                error = QStringLiteral(
+                    "The PNG pictures in the file hold more text than any picture's metadata");
+                return false;
+            }
+            at += qsizetype(length) + 12;
+        }
+    }
+    return true;
 }
 
 QByteArray PngWithoutPictureData(const QByteArray& png)

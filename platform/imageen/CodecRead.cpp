@@ -18,6 +18,7 @@
 #include "CodecPngRead.h"
 #include "CodecTga.h"
 #include "CodecTiffPlanar.h"
+#include "CodecWebpRead.h"
 #include "JpegQuality.h"
 #include "Orientation.h"
 
@@ -50,15 +51,18 @@ qint64 DecodeBudget()
     return limit > 0 ? std::min(limit, kCeiling) : kCeiling;
 }
 
-bool FitsDecodeBudget(QSize size, QString& error)
+bool FitsDecodeBudget(QSize size, QString& error, int bytesPerPixel)
 {
     if (!size.isValid())
         return true;
-    // Sides up to 2^31 - 1 each: their product fits, four times it may not.
+    // Sides up to 2^31 - 1 each: their product fits, a multiple of it may not.
     const qint64 budget = DecodeBudget();
-    if (qint64(size.width()) * size.height() <= budget / 4)
+    if (qint64(size.width()) * size.height() <= budget / std::max(1, bytesPerPixel))
         return true;
-    error = QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take")
+    error = (bytesPerPixel > 4
+            ? QStringLiteral("The picture claims %1 x %2 pixels, whose decoding takes more than the %3 MiB a "
+                             "picture may take")
+            : QStringLiteral("The picture claims %1 x %2 pixels, more than the %3 MiB a picture may take"))
                 .arg(size.width())
                 .arg(size.height())
                 .arg(budget / (1024 * 1024));
@@ -173,6 +177,11 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInf
         return image;
     // A decode error of Qt's reader is final: a second reader would only spend the time again.
     bool secondReader = true;
+    // Qt's TIFF reader asks libtiff for whole strips, whose size only the header knows.
+    if (format.fileType == ioTIFF && !TiffFitsDecodeBudget(bytes, error))
+        return {};
+    if (format.fileType == ioWebP && !WebpFitsDecodeBudget(bytes, error))
+        return {};
     if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
         image = TiffPlanarDecode(bytes, error);
     else if (format.reader == TCodecLibrary::Qt)
@@ -210,9 +219,9 @@ void finish(TDecoded& result, const QByteArray& bytes)
 {
     if (result.fileType == ioPNG) {
         // The metadata reader would read all of a PNG; its picture data stays out.
-        ReadMetadata(PngWithoutPictureData(bytes), result.info);
+        ReadMetadata(PngWithoutPictureData(bytes), result.fileType, result.info);
     } else {
-        ReadMetadata(bytes, result.info);
+        ReadMetadata(bytes, result.fileType, result.info);
     }
     if (result.fileType == ioJPEG) {
         result.info.jpegQuality = EstimateJpegQuality(bytes);

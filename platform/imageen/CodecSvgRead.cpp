@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "CodecSvgRead.h"
 
+#include "CodecFormats.h"
+#include "CodecLog.h"
+#include "CodecRead.h"
+
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -71,13 +76,36 @@ bool isSelfContained(QStringView reference)
     return false;
 }
 
+// Whether embedded raster data reads through the program's own, bounded readers. Qt SVG
+// hands it to Qt's readers, which lack their limits: a few hundred bytes of SVG could make
+// them take gigabytes.
+bool embeddedPictureReads(QStringView reference)
+{
+    const QStringView value = reference.trimmed();
+    if (value.startsWith(u'#'))
+        return true;
+    const qsizetype comma = value.indexOf(u',');
+    if (comma < 0)
+        return false;
+    const QByteArray payload = value.mid(comma + 1).toLatin1();
+    QByteArray bytes = value.first(comma).contains(u";base64", Qt::CaseInsensitive)
+        ? QByteArray::fromBase64(payload)
+        : QByteArray::fromPercentEncoding(payload);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    const TDecoded decoded = DecodePicture(&device, ioUnknown);
+    if (decoded.image.isNull())
+        qCWarning(codecLog, "An embedded picture of the SVG is left out: %s", qPrintable(decoded.error));
+    return !decoded.image.isNull();
+}
+
 void copyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer)
 {
     writer.writeStartElement(reader.qualifiedName().toString());
     for (const QXmlStreamAttribute& attribute : reader.attributes()) {
         const QStringView name = attribute.qualifiedName();
         const bool reference = name == u"href" || name.endsWith(u":href");
-        if (reference && !isSelfContained(attribute.value()))
+        if (reference && (!isSelfContained(attribute.value()) || !embeddedPictureReads(attribute.value())))
             continue;
         writer.writeAttribute(name.toString(), attribute.value().toString());
     }

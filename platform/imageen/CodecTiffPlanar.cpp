@@ -102,7 +102,7 @@ struct Layout
     bool associatedAlpha = false;
 };
 
-bool planar16(TIFF* tiff, Layout& l)
+void readLayout(TIFF* tiff, Layout& l)
 {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l.height);
@@ -115,6 +115,11 @@ bool planar16(TIFF* tiff, Layout& l)
     uint16_t* extra = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra)
         l.associatedAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+}
+
+bool planar16(TIFF* tiff, Layout& l)
+{
+    readLayout(tiff, l);
     return l.planar == PLANARCONFIG_SEPARATE && l.bits == 16 && l.format == SAMPLEFORMAT_UINT
         && l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4) && !TIFFIsTiled(tiff);
 }
@@ -127,6 +132,38 @@ bool IsPlanar16BitTiff(const QByteArray& data)
     const TiffPtr tiff = open(memory);
     Layout layout;
     return tiff && planar16(tiff.get(), layout);
+}
+
+bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
+{
+    MemoryTiff memory { data, 0, {} };
+    const TiffPtr tiff = open(memory);
+    if (!tiff)
+        return true;
+    Layout l;
+    readLayout(tiff.get(), l);
+    const bool tiled = TIFFIsTiled(tiff.get());
+    // libtiff's RGBA reader takes the strips of up to four planes at once.
+    const uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? std::clamp<uint64_t>(l.samples, 1, 4) : 1;
+    const uint64_t block = tiled ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
+    const uint64_t budget = uint64_t(DecodeBudget());
+    const uint64_t pixels = uint64_t(l.width) * l.height;
+    // libtiff gives a size of 0 when the header's product overflows. Each term is checked
+    // against the budget before the sum, so the sum cannot wrap.
+    const bool fits = l.bits <= 64 && pixels <= budget / 4 && (block > 0 || pixels == 0) && block <= budget
+        && pixels * 4 + block * planes <= budget;
+    if (fits)
+        return true;
+    error = QStringLiteral("The TIFF claims %1 x %2 pixels of %3 samples of %4 bits in %5 of %6 bytes, more "
+                           "than the %7 MiB a picture may take")
+                .arg(l.width)
+                .arg(l.height)
+                .arg(l.samples)
+                .arg(l.bits)
+                .arg(tiled ? QStringLiteral("tiles") : QStringLiteral("strips"))
+                .arg(block)
+                .arg(qint64(budget / (1024 * 1024)));
+    return false;
 }
 
 QImage TiffPlanarDecode(const QByteArray& data, QString& error)

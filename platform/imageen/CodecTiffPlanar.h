@@ -12,6 +12,12 @@ namespace Platform {
 // Qt's TIFF reader garbles; other TIFFs are left to it.
 bool IsPlanar16BitTiff(const QByteArray& data);
 
+// Whether the first picture of the TIFF data fits the decode budget as libtiff reads it: the
+// 32-bit picture and the largest strip or tile of its samples (one for each plane read
+// together), all from the header. Data libtiff cannot open passes (its readers fail on it);
+// on refusal error names the claim.
+bool TiffFitsDecodeBudget(const QByteArray& data, QString& error);
+
 // Such a TIFF through libtiff, as stored (its orientation tag is left to the caller), with
 // straight alpha when it has any. Null with error on failure.
 QImage TiffPlanarDecode(const QByteArray& data, QString& error);

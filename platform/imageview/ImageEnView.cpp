@@ -3,12 +3,12 @@
 #include "ImageEnView.h"
 
 #include "DisplayScale.h"
+#include "ViewZoom.h"
 #include "PictureColour.h"
 #include "Menus.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -38,6 +38,8 @@ TImageEnView::TImageEnView(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
+    // Reached with Tab like any control, so that its keys and its menu need no mouse.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TImageEnView::~TImageEnView() = default;
@@ -107,8 +109,7 @@ void TImageEnView::Assign(const QImage& source)
     pictureChanged();
 }
 
-void TImageEnView::AssignDeferred(
-    QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make)
+void TImageEnView::AssignDeferred(QSize size, TShownPart shown, std::function<QImage()> make)
 {
     static qint64 lastKey = 0;
     m_bitmap = TIEBitmap();
@@ -154,8 +155,16 @@ void TImageEnView::SetAutoFit(bool on)
 
 void TImageEnView::SetZoom(double zoom)
 {
-    m_zoom = zoom > 0 ? zoom : 1.0;
+    setZoomValue(zoom > 0 ? zoom : 1.0);
     Update();
+}
+
+void TImageEnView::setZoomValue(double zoom)
+{
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Q_EMIT ZoomChanged(m_zoom);
 }
 
 namespace {
@@ -171,8 +180,16 @@ void TImageEnView::layoutImage()
     const int h = PictureSize().height();
     if (w <= 0 || h <= 0) {
         m_imageRect = QRectF();
+        placeScrollBars();
         return;
     }
+    if (m_userZoom) {
+        m_origin = ViewZoom::Clamp(m_origin, PictureSize(), m_zoom, size());
+        m_imageRect = ViewZoom::Shown(m_origin, PictureSize(), m_zoom, size());
+        placeScrollBars();
+        return;
+    }
+    placeScrollBars();
     double scale = m_zoom;
     if (m_autoFit) {
         const double sx = double(width()) / w;
@@ -182,7 +199,7 @@ void TImageEnView::layoutImage()
             scale = 1.0;
         if (scale < 1.0 && !m_autoShrink)
             scale = 1.0;
-        m_zoom = scale;
+        setZoomValue(scale);
     }
     const double shownW = std::max(1.0, w * scale);
     double shownH = std::max(1.0, h * scale);
@@ -197,21 +214,62 @@ void TImageEnView::layoutImage()
 const QImage& TImageEnView::displayCopy()
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize target(std::max(1, int(std::lround(m_imageRect.width() * ratio))),
+    QRect source(QPoint(0, 0), PictureSize());
+    QSize target(std::max(1, int(std::lround(m_imageRect.width() * ratio))),
         std::max(1, int(std::lround(m_imageRect.height() * ratio))));
+    if (m_userZoom) {
+        // Only what is visible, at full detail from 100 % on (painted enlarged), reduced below.
+        source = ViewZoom::Visible(m_imageRect, PictureSize(), size());
+        const double scale = m_zoom * ratio;
+        target = scale >= 1.0 ? source.size()
+                              : QSize(std::max(1, int(std::lround(source.width() * scale))),
+                                  std::max(1, int(std::lround(source.height() * scale))));
+    }
     // A deferred picture's copies are keyed by the picture, a bitmap's by its pixels.
     const qint64 key = m_deferredShown ? -m_deferredKey : m_bitmap.Image().cacheKey();
-    if (m_displayKey != key || m_displaySize != target) {
+    if (m_displayKey != key || m_displaySize != target || m_displaySource != source) {
+        const QImage part = m_deferredShown ? m_deferredShown(target, source)
+            : m_userZoom                    ? bitmapPart(source, target)
+                                            : DisplayCopy(m_bitmap.Image(), target);
         // Shown in the screen's colours; the bitmap keeps the source's values for saving.
-        const QImage reduced = ToScreenColours(
-            m_deferredShown ? m_deferredShown(target) : DisplayCopy(m_bitmap.Image(), target));
+        const QImage reduced = ToScreenColours(part);
         const QImage::Format fast
             = reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         m_display = reduced.convertToFormat(fast);
         m_displayKey = key;
         m_displaySize = target;
+        m_displaySource = source;
     }
     return m_display;
+}
+
+QImage TImageEnView::bitmapPart(QRect source, QSize target)
+{
+    const QImage& image = m_bitmap.Image();
+    if (source.isEmpty() || image.isNull())
+        return {};
+    if (target == source.size())
+        return image.copy(source);
+    if (m_pyramidKey != image.cacheKey()) {
+        m_pyramid.clear();
+        m_pyramidKey = image.cacheKey();
+    }
+    // The smallest halving still at least as large as the target, so that the last reduction
+    // is by less than two.
+    QImage level = image;
+    QRectF part = source;
+    for (size_t i = 0; part.width() >= 2.0 * target.width() && part.height() >= 2.0 * target.height(); ++i) {
+        if (m_pyramid.size() <= i) {
+            const QImage& larger = i == 0 ? image : m_pyramid[i - 1];
+            m_pyramid.push_back(DisplayCopy(larger, QSize(std::max(1, larger.width() / 2), std::max(1, larger.height() / 2))));
+        }
+        const QImage& smaller = m_pyramid[i];
+        part = QRectF(part.left() * smaller.width() / level.width(), part.top() * smaller.height() / level.height(),
+            part.width() * smaller.width() / level.width(), part.height() * smaller.height() / level.height());
+        level = smaller;
+    }
+    const QRect whole = part.toAlignedRect().intersected(level.rect());
+    return DisplayCopy(level.copy(whole), target);
 }
 
 void TImageEnView::paintEvent(QPaintEvent*)
@@ -219,17 +277,22 @@ void TImageEnView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     static const QBrush board = chessboardBrush();
     painter.fillRect(rect(), board);
-    if (PictureSize().isEmpty())
+    if (PictureSize().isEmpty()) {
+        paintFocusFrame(painter);
         return;
+    }
 
     const QImage& shown = displayCopy();
     // Enlarged pictures show their pixels as crisp squares, reduced ones come pre-filtered.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(m_imageRect, shown);
+    const double sx = m_imageRect.width() / PictureSize().width();
+    const double sy = m_imageRect.height() / PictureSize().height();
+    painter.drawImage(QRectF(m_imageRect.left() + m_displaySource.left() * sx,
+                          m_imageRect.top() + m_displaySource.top() * sy, m_displaySource.width() * sx,
+                          m_displaySource.height() * sy),
+        shown);
 
     if (m_hasSelection) {
-        const double sx = m_imageRect.width() / PictureSize().width();
-        const double sy = m_imageRect.height() / PictureSize().height();
         const QRectF frame(m_imageRect.left() + m_selection.Left * sx,
             m_imageRect.top() + m_selection.Top * sy, m_selection.Width() * sx, m_selection.Height() * sy);
         const QRectF line = frame.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -238,6 +301,16 @@ void TImageEnView::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.drawRect(line);
     }
+    paintFocusFrame(painter);
+}
+
+void TImageEnView::paintFocusFrame(QPainter& painter)
+{
+    if (!hasFocus())
+        return;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void TImageEnView::resizeEvent(QResizeEvent* event)
@@ -296,49 +369,16 @@ void TImageEnView::dragTo(QPoint client)
         std::max(m_anchor.y(), at.y()) + 1);
 }
 
-void TImageEnView::mousePressEvent(QMouseEvent* event)
+void TImageEnView::focusInEvent(QFocusEvent* event)
 {
-    if (!m_mouseSelects || event->button() != Qt::LeftButton || PictureSize().isEmpty()) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    const QPoint at = ClientToBitmap(event->position().toPoint());
-    m_anchor
-        = QPoint(std::clamp(at.x(), 0, PictureSize().width() - 1), std::clamp(at.y(), 0, PictureSize().height() - 1));
-    m_dragging = true;
-    m_moved = false;
-    Deselect();
+    QWidget::focusInEvent(event);
+    QWidget::update();
 }
 
-void TImageEnView::mouseMoveEvent(QMouseEvent* event)
+void TImageEnView::focusOutEvent(QFocusEvent* event)
 {
-    if (!m_dragging) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    if (ClientToBitmap(event->position().toPoint()) != m_anchor)
-        m_moved = true;
-    if (m_moved)
-        dragTo(event->position().toPoint());
-}
-
-void TImageEnView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_dragging || event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_dragging = false;
-    // A click that never left its pixel leaves no selection.
-    if (m_moved || ClientToBitmap(event->position().toPoint()) != m_anchor)
-        dragTo(event->position().toPoint());
-    Q_EMIT SelectionChanged();
-}
-
-void TImageEnView::wheelEvent(QWheelEvent* event)
-{
-    // The wheel neither zooms nor scrolls the picture.
-    event->accept();
+    QWidget::focusOutEvent(event);
+    QWidget::update();
 }
 
 void TImageEnView::contextMenuEvent(QContextMenuEvent* event)
@@ -348,7 +388,10 @@ void TImageEnView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     SetPopupComponent(m_popupMenu, this);
-    m_popupMenu->exec(event->globalPos());
+    // From the keyboard the menu opens over the view's middle.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                     : event->globalPos();
+    m_popupMenu->exec(at);
 }
 
 } // namespace Platform

@@ -95,6 +95,7 @@ class TestFileCommands : public QObject
     static void edit(TMainForm& form)
     {
         SetSel(*form.Master, TRect { 0, 10, 64, 30 });
+        form.MasterSelectionChange();
         form.Scale->setValue(50);
         QVERIFY(form.Edited());
     }
@@ -652,7 +653,7 @@ private Q_SLOTS:
         QVERIFY(rowPicture(20, 10).save(other, "PNG"));
         FormPtr form = createForm(m_picture);
         SetSel(*form->Master, TRect { 0, 10, 64, 30 });
-        form->UpdatePreview();
+        form->MasterSelectionChange();
         // The work is saved first (the question's default answer).
         Korvex::AutoReply = true;
         form->LoadFile(other);

@@ -9,6 +9,7 @@
 #include "Korvex.CommandLine.h"
 #include "Korvex.FormPos.h"
 #include "Korvex.ImageEn.Helpers.h"
+#include "BandRowsInput.h"
 #include "Main.h"
 #include "QuorrelVersion.h"
 #include "System.h"
@@ -16,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using Korvex::TImageEnViewHelper::GetSel;
@@ -104,27 +109,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::newRow("open") << "OpenFileItem"
-                              << "Open" << QKeySequence(QStringLiteral("Ctrl+O"));
+                              << "&Open" << QKeySequence(QStringLiteral("Ctrl+O"));
         QTest::newRow("save as") << "SaveAsItem"
                                  << "Save &as..." << QKeySequence(QStringLiteral("Ctrl+A"));
         QTest::newRow("save") << "SaveItem"
                               << "&Save" << QKeySequence(QStringLiteral("Ctrl+S"));
         QTest::newRow("exit") << "ExitItem"
-                              << "Exit" << QKeySequence(QStringLiteral("Ctrl+Q"));
+                              << "E&xit" << QKeySequence(QStringLiteral("Ctrl+Q"));
         QTest::newRow("auto-update") << "AutoUpdateItem"
-                                     << "Auto-Update" << QKeySequence();
+                                     << "Auto-&Update" << QKeySequence();
         QTest::newRow("check") << "UpdateCheckItem"
-                               << "Check for Update" << QKeySequence();
+                               << "&Check for Update" << QKeySequence();
         QTest::newRow("logging") << "AutoUpdateLoggingItem"
-                                 << "Auto-Update Logging" << QKeySequence();
+                                 << "Auto-Update &Logging" << QKeySequence();
         QTest::newRow("about") << "AboutItem"
-                               << "About" << QKeySequence();
+                               << "&About" << QKeySequence();
         QTest::newRow("copy master") << "CopyMasterToClipboardItem"
-                                     << "Copy Bitmap to Clipboard" << QKeySequence();
+                                     << "&Copy Bitmap to Clipboard" << QKeySequence();
         QTest::newRow("copy final") << "MenuItem1"
-                                    << "Copy Bitmap to Clipboard" << QKeySequence();
+                                    << "&Copy Bitmap to Clipboard" << QKeySequence();
         QTest::newRow("commit") << "CommitItem"
-                                << "Commit changes and continue" << QKeySequence();
+                                << "C&ommit changes and continue" << QKeySequence();
     }
     void componentsCarryTheirDesign()
     {
@@ -274,64 +279,396 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<TRect>("band");
+        QTest::addColumn<TRect>("selected");
         QTest::addColumn<int>("finalHeight");
         // The picture is 64 x 48, Scale 90.
         QTest::newRow("taller") << TRect { 0, 10, 64, 20 } << "Taller" << false << TRect { 0, 9, 64, 20 }
-                                << 48 - 11 + 10;
-        QTest::newRow("taller shift at row 3")
-            << TRect { 0, 3, 64, 20 } << "Taller" << true << TRect { 0, 0, 64, 20 } << 48 - 20 + 18;
+                                << TRect { 0, 9, 64, 20 } << 48 - 11 + 10;
+        QTest::newRow("taller shift at row 3") << TRect { 0, 3, 64, 20 } << "Taller" << true
+                                               << TRect { 0, 0, 64, 20 } << TRect { 0, 0, 64, 20 } << 48 - 20 + 18;
         QTest::newRow("shorter") << TRect { 0, 10, 64, 20 } << "Shorter" << false << TRect { 0, 11, 64, 20 }
-                                 << 48 - 9 + 8;
-        QTest::newRow("shorter shift")
-            << TRect { 0, 10, 64, 20 } << "Shorter" << true << TRect { 0, 15, 64, 20 } << 48 - 5 + 4;
+                                 << TRect { 0, 11, 64, 20 } << 48 - 9 + 8;
+        QTest::newRow("shorter shift") << TRect { 0, 10, 64, 20 } << "Shorter" << true << TRect { 0, 15, 64, 20 }
+                                       << TRect { 0, 15, 64, 20 } << 48 - 5 + 4;
         QTest::newRow("shorter to the bottom edge keeps the band")
-            << TRect { 0, 19, 64, 20 } << "Shorter" << false << TRect { 0, 19, 64, 20 } << -1;
-        QTest::newRow("shorter past the bottom edge keeps the band")
-            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 17, 64, 20 } << -1;
+            << TRect { 0, 19, 64, 20 } << "Shorter" << false << TRect { 0, 19, 64, 20 } << TRect { 0, 19, 64, 20 }
+            << 48 - 1 + 1;
+        // The view selects the rows between the two edges in order; the band stays.
+        QTest::newRow("shorter past the bottom edge selects between the edges")
+            << TRect { 0, 17, 64, 20 } << "Shorter" << true << TRect { 0, 17, 64, 20 } << TRect { 0, 20, 64, 22 }
+            << 48 - 3 + 3;
         QTest::newRow("up") << TRect { 0, 10, 64, 20 } << "Up" << false << TRect { 0, 9, 64, 19 }
-                            << 48 - 10 + 9;
+                            << TRect { 0, 9, 64, 19 } << 48 - 10 + 9;
         QTest::newRow("up shift") << TRect { 0, 10, 64, 20 } << "Up" << true << TRect { 0, 5, 64, 15 }
-                                  << 48 - 10 + 9;
-        QTest::newRow("up at the top loses a row")
-            << TRect { 0, 0, 64, 20 } << "Up" << false << TRect { 0, 0, 64, 19 } << 48 - 19 + 17;
+                                  << TRect { 0, 5, 64, 15 } << 48 - 10 + 9;
+        QTest::newRow("up at the top loses a row") << TRect { 0, 0, 64, 20 } << "Up" << false
+                                                   << TRect { 0, 0, 64, 19 } << TRect { 0, 0, 64, 19 } << 48 - 19 + 17;
         QTest::newRow("down") << TRect { 0, 10, 64, 20 } << "Down" << false << TRect { 0, 11, 64, 21 }
-                              << 48 - 10 + 9;
+                              << TRect { 0, 11, 64, 21 } << 48 - 10 + 9;
         QTest::newRow("down at the bottom loses a row")
-            << TRect { 0, 28, 64, 48 } << "Down" << false << TRect { 0, 29, 64, 48 } << 48 - 19 + 17;
+            << TRect { 0, 28, 64, 48 } << "Down" << false << TRect { 0, 29, 64, 48 } << TRect { 0, 29, 64, 48 }
+            << 48 - 19 + 17;
     }
+    // The buttons change the document's band, which the view, the row boxes and the result
+    // follow; the band they start from is the document's, not what the view happens to show.
     void bandCommands()
     {
         QFETCH(TRect, start);
         QFETCH(QString, command);
         QFETCH(bool, shift);
         QFETCH(TRect, band);
+        QFETCH(TRect, selected);
         QFETCH(int, finalHeight);
         FormPtr form = createForm({ m_picture });
-        SetSel(*form->Master, start);
-        form->Final->Assign(QImage());
+        form->MakePreview(start);
+        // A selection set in the view alone is no band.
+        SetSel(*form->Master, TRect { 0, 30, 64, 40 });
         if (shift)
             QTest::keyPress(form.get(), Qt::Key_Shift, Qt::ShiftModifier);
         form->findChild<QToolButton*>(command)->click();
         if (shift)
             QTest::keyRelease(form.get(), Qt::Key_Shift);
-        QCOMPARE(GetSel(*form->Master), band);
-        if (finalHeight < 0)
-            QVERIFY(form->Final->IEBitmap().IsEmpty());
-        else
-            QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, finalHeight));
+        QCOMPARE(form->Document->band(), band);
+        QCOMPARE(GetSel(*form->Master), selected);
+        QCOMPARE(form->FirstRow->value(), band.Top);
+        QCOMPARE(form->BandRows->value(), band.Height());
+        QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, finalHeight));
         // A new result is work that has not been written.
-        QCOMPARE(form->Edited(), finalHeight >= 0);
+        QVERIFY(form->Edited());
         QVERIFY(INI().ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString()).isEmpty());
+    }
+
+    // Rows typed as a first row and a height, held within the picture with the reason told.
+    void typedRowsAreHeldWithinThePicture_data()
+    {
+        QTest::addColumn<bool>("firstRowTyped");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<QString>("reason");
+        // A picture of 4000 rows.
+        QTest::newRow("first row as typed") << true << 1000 << 2000 << 1000 << 3000 << "";
+        QTest::newRow("first row ending at the last row") << true << 2000 << 2000 << 2000 << 4000 << "";
+        QTest::newRow("first row past the end") << true << 3500 << 2000 << 2000 << 4000
+                                                << "A band of 2000 rows ends at the last row, 3999: it starts at row 2000 at most";
+        QTest::newRow("first row below 0") << true << -5 << 10 << 0 << 10 << "The first row of the picture is row 0";
+        QTest::newRow("first row with a height over the picture")
+            << true << 7 << 9000 << 0 << 4000 << "A band of 4000 rows ends at the last row, 3999: it starts at row 0 at most";
+        QTest::newRow("height as typed") << false << 1000 << 2000 << 1000 << 3000 << "";
+        QTest::newRow("height past the end") << false << 3000 << 2000 << 3000 << 4000
+                                             << "From row 3000 to the last row, 3999, the picture has 1000 rows";
+        QTest::newRow("height 0") << false << 10 << 0 << 10 << 11 << "A band holds at least one row";
+        QTest::newRow("height from a first row past the end") << false << 5000 << 3 << 3999 << 4000
+                                                              << "From row 3999 to the last row, 3999, the picture has 1 rows";
+    }
+    void typedRowsAreHeldWithinThePicture()
+    {
+        QFETCH(bool, firstRowTyped);
+        QFETCH(int, first);
+        QFETCH(int, height);
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        QFETCH(QString, reason);
+        const Quorrel::TypedBand typed = firstRowTyped ? Quorrel::BandFromFirstRow(first, height, 4000)
+                                                       : Quorrel::BandFromHeight(first, height, 4000);
+        QCOMPARE(typed.rows.top, top);
+        QCOMPARE(typed.rows.bottom, bottom);
+        QCOMPARE(typed.reason, reason);
+    }
+
+    // The row boxes, the buttons and the drag change one band, the document's, and each shows
+    // what the others did.
+    void rowBoxesFollowAndChangeTheBand()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->FirstRow->isEnabled());
+        form->FirstRow->setFocus();
+        form->FirstRow->selectAll();
+        QTest::keyClicks(form->FirstRow, QStringLiteral("12"));
+        QTest::keyClick(form->FirstRow, Qt::Key_Return);
+        QCOMPARE(form->Document->band(), (TRect { 0, 12, 64, 13 }));
+        form->BandRows->setFocus();
+        form->BandRows->selectAll();
+        QTest::keyClicks(form->BandRows, QStringLiteral("20"));
+        QTest::keyClick(form->BandRows, Qt::Key_Return);
+        QCOMPARE(form->Document->band(), (TRect { 0, 12, 64, 32 }));
+        QCOMPARE(GetSel(*form->Master), (TRect { 0, 12, 64, 32 }));
+        QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, 48 - 20 + 18));
+        QCOMPARE(INI().ReadString(QStringLiteral("CONFIG"), QStringLiteral("Selection"), QString()),
+            QStringLiteral("(0,12) 64x20"));
+        form->UpClick();
+        QCOMPARE(form->FirstRow->value(), 11);
+        QCOMPARE(form->BandRows->value(), 20);
+        // Typed past the picture: held, and the status bar says why.
+        form->BandRows->selectAll();
+        QTest::keyClicks(form->BandRows, QStringLiteral("99"));
+        QTest::keyClick(form->BandRows, Qt::Key_Return);
+        QCOMPARE(form->Document->band(), (TRect { 0, 11, 64, 48 }));
+        QCOMPARE(form->BandRows->value(), 37);
+        QCOMPARE(form->statusBar()->currentMessage(),
+            QStringLiteral("From row 11 to the last row, 47, the picture has 37 rows"));
+        SetSel(*form->Master, TRect { 5, 2, 9, 6 });
+        form->MasterSelectionChange();
+        QCOMPARE(form->FirstRow->value(), 2);
+        QCOMPARE(form->BandRows->value(), 4);
+    }
+
+    // The status bar tells the picture, the band's rows, the result, the zoom and whether the
+    // work is written.
+    void statusBarTellsSizesAndState()
+    {
+        const QString jpeg = m_dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(rowPicture(600, 400).save(jpeg, "JPEG"));
+        FormPtr form = createForm({ jpeg });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->PictureStatus->text(), QStringLiteral("600 \u00D7 400, 8-bit RGB, JPEG"));
+        QCOMPARE(form->BandStatus->text(), QStringLiteral("no band"));
+        QCOMPARE(form->ResultStatus->text(), QStringLiteral("no result"));
+        QVERIFY(!form->EditedStatus->isVisible());
+        form->MakePreview(TRect { 0, 100, 600, 300 });
+        QCOMPARE(form->BandStatus->text(), QStringLiteral("rows 100\u2013299, 200 rows"));
+        QCOMPARE(form->ResultStatus->text(), QStringLiteral("result 600 \u00D7 380"));
+        QCOMPARE(form->EditedStatus->text(), QStringLiteral("unsaved"));
+        QVERIFY(form->EditedStatus->isVisible());
+        const int percent = qRound(form->Master->Zoom() * 100);
+        QVERIFY2(form->ZoomStatus->text().startsWith(QStringLiteral("zoom %1 %").arg(percent)),
+            qPrintable(form->ZoomStatus->text()));
+        for (QWidget* part : { static_cast<QWidget*>(form->statusBar()), static_cast<QWidget*>(form->PictureStatus),
+                 static_cast<QWidget*>(form->BandStatus), static_cast<QWidget*>(form->ResultStatus),
+                 static_cast<QWidget*>(form->ZoomStatus), static_cast<QWidget*>(form->FirstRow),
+                 static_cast<QWidget*>(form->BandRows), static_cast<QWidget*>(form->RowsBar) })
+            QVERIFY2(!part->accessibleName().isEmpty(), qPrintable(part->objectName()));
+    }
+
+    // A band whose new height rounds to no row says so in the Final view, as the batch mode
+    // words it; a band that keeps a row says nothing.
+    void bandKeepingNoRowIsTold()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Scale->setValue(50);
+        form->MakePreview(TRect { 0, 10, 64, 11 });
+        QVERIFY(form->NoRowNote->isVisible());
+        QCOMPARE(form->NoRowNote->text(), QStringLiteral("The band of 1 row: at 50 percent no row of it would be left"));
+        form->Scale->setValue(150);
+        QVERIFY(!form->NoRowNote->isVisible());
+    }
+
+    // With the Master view focused, the arrows move the band (Shift: five rows) and Page Up /
+    // Page Down move its top edge; the buttons' keys work anywhere in the window.
+    void keysMoveTheBand_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onMaster");
+        QTest::addColumn<TRect>("band");
+        // From rows 10 to 29.
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << true << TRect { 0, 9, 64, 29 };
+        QTest::newRow("shift down") << int(Qt::Key_Down) << int(Qt::ShiftModifier) << true
+                                    << TRect { 0, 15, 64, 35 };
+        QTest::newRow("page up is taller") << int(Qt::Key_PageUp) << 0 << true
+                                           << TRect { 0, 9, 64, 30 };
+        QTest::newRow("shift page down is shorter") << int(Qt::Key_PageDown)
+                                                    << int(Qt::ShiftModifier) << true << TRect { 0, 15, 64, 30 };
+        QTest::newRow("alt+up from the scale box") << int(Qt::Key_Up) << int(Qt::AltModifier)
+                                                   << false << TRect { 0, 9, 64, 29 };
+        QTest::newRow("alt+shift+page up from the scale box")
+            << int(Qt::Key_PageUp) << int(Qt::AltModifier | Qt::ShiftModifier) << false
+            << TRect { 0, 5, 64, 30 };
+    }
+    void keysMoveTheBand()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onMaster);
+        QFETCH(TRect, band);
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        form->MakePreview(TRect { 0, 10, 64, 30 });
+        QWidget* target = onMaster ? static_cast<QWidget*>(form->Master) : static_cast<QWidget*>(form->Scale);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        const int scale = form->Scale->value();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->Document->band(), band);
+        QCOMPARE(form->Scale->value(), scale);
+    }
+
+    // Tab reaches the three views, and the menu key or Shift+F10 opens a view's menu.
+    void viewsTakeFocusAndOpenTheirMenuByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << 0;
+        QTest::newRow("shift+f10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void viewsTakeFocusAndOpenTheirMenuByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        QSet<QWidget*> reached;
+        form->Master->setFocus();
+        for (int i = 0; i < 12; ++i) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget* view : { static_cast<QWidget*>(form->Master), static_cast<QWidget*>(form->Selection),
+                 static_cast<QWidget*>(form->Final) })
+            QVERIFY2(reached.contains(view), qPrintable(view->objectName()));
+        form->Final->setFocus();
+        QTRY_VERIFY(form->Final->hasFocus());
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(form->FinalPopupMenu->isVisible());
+            opened = true;
+            form->FinalPopupMenu->close();
+        });
+        QTest::keyClick(form->Final, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(opened);
+    }
+
+    // Every menu, the menu bar and the popup menus alike: each item has one Alt letter, and no
+    // two items of a menu share one.
+    void everyMenuItemHasItsOwnMnemonic()
+    {
+        FormPtr form = createForm({ m_picture });
+        QList<QMenu*> menus = form->findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 6);
+        auto check = [](const QString& where, const QList<QAction*>& actions) {
+            QSet<QChar> letters;
+            for (QAction* action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QString text = action->text();
+                const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                QVERIFY2(at >= 0, qPrintable(where + QStringLiteral(": ") + text));
+                const QChar letter = text[at + 1].toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(where + QStringLiteral(": ") + text));
+                letters.insert(letter);
+            }
+        };
+        check(QStringLiteral("menu bar"), form->menuBar()->actions());
+        for (QMenu* menu : menus) {
+            // A menu filled when it opens.
+            Q_EMIT menu->aboutToShow();
+            check(menu->objectName(), menu->actions());
+        }
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z in the Scale box take back and do again what was typed there;
+    // the commit history keeps the keys elsewhere. The box shows the value in use.
+    void scaleBoxUndoesItsTyping()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        auto* undoItem = form->findChild<QAction*>(QStringLiteral("UndoItem"));
+        QVERIFY(undoItem);
+        QSignalSpy commitUndone(undoItem, &QAction::triggered);
+        form->Scale->setFocus();
+        QTRY_VERIFY(form->Scale->hasFocus());
+        form->Scale->selectAll();
+        QTest::keyClicks(form->Scale, QStringLiteral("150"));
+        QCOMPARE(form->Scale->value(), 150);
+        form->Scale->selectAll();
+        QTest::keyClicks(form->Scale, QStringLiteral("0"));
+        QCOMPARE(form->Scale->value(), 1);
+        QCOMPARE(form->Scale->text(), QStringLiteral("1"));
+        QTest::keyClick(form->Scale, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->Scale->value(), 150);
+        QTest::keyClick(form->Scale, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form->Scale->value(), 1);
+        QCOMPARE(form->Document->scale(), 1);
+        QCOMPARE(commitUndone.count(), 0);
+    }
+
+    // Zoomed in, a drag selects the exact rows under the pointer; the View menu's items act on
+    // the focused view, and a new picture opens fitted.
+    void zoomedDragSelectsExactRows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("100 %") << "Zoom100Item" << 1.0;
+        QTest::newRow("zoom in") << "ZoomInItem" << 1.5;
+    }
+    void zoomedDragSelectsExactRows()
+    {
+        QFETCH(QString, item);
+        QFETCH(double, zoom);
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Master->setFocus();
+        form->Zoom100Item->trigger();
+        if (item != QLatin1String("Zoom100Item"))
+            form->findChild<QAction*>(item)->trigger();
+        QCOMPARE(form->Master->Zoom(), zoom);
+        QVERIFY(form->Master->IsZoomed());
+        QVERIFY(form->ZoomStatus->text().startsWith(QStringLiteral("zoom %1 %").arg(qRound(zoom * 100))));
+        const QRectF shown = form->Master->ImageRect();
+        auto at = [&](int row) { return QPoint(int(shown.center().x()), int(shown.top() + (row + 0.5) * zoom)); };
+        QTest::mousePress(form->Master, Qt::LeftButton, {}, at(7));
+        QTest::mouseMove(form->Master, at(19));
+        QTest::mouseRelease(form->Master, Qt::LeftButton, {}, at(19));
+        QCOMPARE(form->Document->band(), (TRect { 0, 7, 64, 20 }));
+        QCOMPARE(form->FirstRow->value(), 7);
+        QCOMPARE(form->BandRows->value(), 13);
+        form->ZoomFitItem->trigger();
+        QVERIFY(!form->Master->IsZoomed());
+        form->Master->Zoom100();
+        QVERIFY(form->Document->open(m_picture).succeeded());
+        QVERIFY(!form->Master->IsZoomed());
+    }
+
+    // The result view shows a small result at 100 % at most until asked for more.
+    void finalViewDoesNotEnlargeASmallResult()
+    {
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->MakePreview(TRect { 0, 10, 64, 20 });
+        QTRY_COMPARE(form->Final->Zoom(), 1.0);
+        QCOMPARE(form->Final->ImageRect().size(), QSizeF(64, 47));
+        QVERIFY(form->Master->Zoom() > 1.0);
+        form->Final->setFocus();
+        form->ZoomInItem->trigger();
+        QCOMPARE(form->Final->Zoom(), 1.5);
+    }
+
+    // A place stored for a larger screen (or at another scale factor) opens within this one.
+    void storedPlaceOffTheScreenOpensOnIt()
+    {
+        setSetting(Korvex::ScreenConfigSection(), QStringLiteral("MainFormPos"), QStringLiteral("5000,4000,3000,2000"));
+        FormPtr form = createForm();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(form->frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
     }
 
     void upThenDownReturnsToTheBand()
     {
         FormPtr form = createForm({ m_picture });
         const TRect band { 0, 12, 64, 30 };
-        SetSel(*form->Master, band);
+        form->MakePreview(band);
         form->UpClick();
         form->DownClick();
         QCOMPARE(GetSel(*form->Master), band);
+        QCOMPARE(form->Document->band(), band);
     }
 
     void draggedSelectionBecomesAFullWidthBand()
@@ -362,7 +699,7 @@ private Q_SLOTS:
     void scaleChangeRecomputesAndMarksEdited()
     {
         FormPtr form = createForm({ m_picture });
-        SetSel(*form->Master, TRect { 0, 0, 64, 60 });
+        form->MakePreview(TRect { 0, 0, 64, 60 });
         form->Scale->setValue(50);
         QCOMPARE(form->Final->IEBitmap().Image().size(), QSize(64, 24));
         QVERIFY(form->Edited());
@@ -389,16 +726,14 @@ private Q_SLOTS:
         QVERIFY(source.save(argb));
         FormPtr form = createForm({ argb });
         form->Scale->setValue(100);
-        SetSel(*form->Master, TRect { 0, 5, 40, 25 });
-        form->UpdatePreview();
+        form->MakePreview(TRect { 0, 5, 40, 25 });
         QCOMPARE(form->Final->IEBitmap().Image(), source.convertToFormat(QImage::Format_RGB888));
     }
 
     void commitMakesTheResultTheNextMaster()
     {
         FormPtr form = createForm({ m_picture });
-        SetSel(*form->Master, TRect { 0, 0, 64, 20 });
-        form->UpdatePreview();
+        form->MakePreview(TRect { 0, 0, 64, 20 });
         const QImage result = form->Final->IEBitmap().Image();
         form->CommitItemClick();
         QCOMPARE(form->Master->IEBitmap().Image(), result);
@@ -535,8 +870,7 @@ private Q_SLOTS:
         FormPtr form = createForm({ m_picture });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        SetSel(*form->Master, TRect { 0, 10, 64, 30 });
-        form->UpdatePreview();
+        form->MakePreview(TRect { 0, 10, 64, 30 });
         QVERIFY(form->SaveAsItem->isEnabled());
         QSignalSpy saveAs(form->SaveAsItem, &QAction::triggered);
         form->activateWindow();
@@ -578,7 +912,7 @@ private Q_SLOTS:
         const QRectF shown = form->Master->ImageRect();
         QVERIFY2(shown.height() >= 48, qPrintable(QString::number(shown.height())));
         QVERIFY(shown.width() <= form->Master->width());
-        const QPoint row25(int(shown.center().x()), int(shown.top() + shown.height() * 25.5 / 50));
+        const QPoint row25(int(shown.center().x()), qRound(shown.top() + shown.height() * 25.5 / 50));
         QCOMPARE(form->Master->ClientToBitMap(row25).y(), 25);
         QTest::mousePress(form->Master, Qt::LeftButton, {}, QPoint(row25.x(), int(shown.top() + 2)));
         QTest::mouseMove(form->Master, QPoint(row25.x() + 5, row25.y()));

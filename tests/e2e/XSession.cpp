@@ -113,6 +113,17 @@ QString XSession::xdotool(const QStringList& args, int timeoutMs) const
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+QString XSession::placedWindowOf(const QProcess& program) const
+{
+    const QString window = xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(program.processId()) })
+                               .section(QLatin1Char('\n'), 0, 0);
+    // Placed by the window manager once it has a size on the screen.
+    if (window.isEmpty() || !waitFor([&] { return windowGeometry(window).width() > 0; }, 5000))
+        return {};
+    return window;
+}
+
 QRect XSession::windowGeometry(const QString& window) const
 {
     // xwininfo reports the client area's place on the screen also for windows that the

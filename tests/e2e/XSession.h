@@ -29,6 +29,9 @@ public:
     QString xdotool(const QStringList& args, int timeoutMs = 15000) const;
     // The client area of a window, in screen pixels.
     QRect windowGeometry(const QString& window) const;
+    // The visible window of a started program once the window manager has placed it; empty
+    // when none comes up.
+    QString placedWindowOf(const QProcess& program) const;
 
 private:
     QString m_display;
@@ -44,10 +47,10 @@ void EndProcess(QProcess& process);
 // suite in an application of type App. An App with a GUI (QApplication) runs on the session's
 // display, so that the suite's own windows share the X server with the program's.
 template<class Suite, class App = QCoreApplication>
-int runSuiteInXSession(int argc, char** argv, XSession*& current)
+int runSuiteInXSession(int argc, char** argv, XSession*& current, QSize screen = QSize(1280, 1024))
 {
     XSession session;
-    if (!session.start()) {
+    if (!session.start(screen)) {
         qCritical("%s", qPrintable(session.Error()));
         return 1;
     }

@@ -28,15 +28,7 @@ class TestWindowPosEndToEnd : public QObject
         program.start(QStringLiteral(QUORREL_EXE), {});
         if (!program.waitForStarted(5000))
             return {};
-        const QString window = g_session
-                                   ->xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                       QString::number(program.processId()) })
-                                   .section(QLatin1Char('\n'), 0, 0);
-        // Placed by the window manager once it has a size on the screen.
-        if (window.isEmpty() || !QTest::qWaitFor([&] { return g_session->windowGeometry(window).width() > 0; }, 5000))
-            return {};
-        return window;
+        return g_session->placedWindowOf(program);
     }
     static bool quit(QProcess& program, const QString& window)
     {

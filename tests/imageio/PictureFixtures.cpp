@@ -146,11 +146,12 @@ QByteArray Jpeg(const JpegRecipe& recipe)
     return QByteArray(reinterpret_cast<const char*>(owned.get()), qsizetype(size));
 }
 
-QByteArray JpegWithRepeatedScans(int copies)
+QByteArray JpegWithRepeatedScans(int copies, bool cmyk)
 {
     JpegRecipe recipe;
     recipe.width = 64;
     recipe.height = 64;
+    recipe.cmyk = cmyk;
     recipe.progressive = true;
     const QByteArray jpeg = Jpeg(recipe);
     // The last scan runs from its SOS marker to the end marker.

@@ -46,8 +46,9 @@ struct JpegRecipe
 // A JPEG of smooth gradients, as libjpeg writes it.
 QByteArray Jpeg(const JpegRecipe& recipe);
 
-// A progressive JPEG whose last scan is repeated `copies` more times before its end marker.
-QByteArray JpegWithRepeatedScans(int copies);
+// A progressive JPEG (RGB, or CMYK when cmyk) whose last scan is repeated `copies` more times
+// before its end marker.
+QByteArray JpegWithRepeatedScans(int copies, bool cmyk = false);
 
 // An EXIF block (TIFF header, IFD0 with the orientation tag) saying `orientation`.
 QByteArray ExifWithOrientation(int orientation);

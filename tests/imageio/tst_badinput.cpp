@@ -2,13 +2,13 @@
 // Truncated, corrupt and hostile picture files: every readable format fails cleanly (the
 // cleared view and one report per attempt), headers that claim more pixels than memory holds
 // are refused before decoding, and the files the fuzzer once crashed on still load safely.
-#include "Korvex.ImageEn.Funcs.h"
-#include "Korvex.ImageEn.Helpers.h"
-#include "Checksums.h"
 #include "CodecFormats.h"
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
+#include "FileBytes.h"
+#include "Korvex.ImageEn.Funcs.h"
+#include "Korvex.ImageEn.Helpers.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "TraceLines.h"
@@ -22,6 +22,7 @@
 
 using TestFiles::readBytes;
 using TestFiles::writeBytes;
+using namespace FileBytes;
 
 namespace {
 
@@ -68,42 +69,6 @@ QByteArray damaged(QByteArray bytes, Damage damage)
         return bytes;
     }
     return bytes;
-}
-
-// PNG chunks carry a CRC over their type and data.
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(Checksums::crc32(body), crc.data());
-    return chunk + body + crc;
-}
-
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray be16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
 }
 
 // A real encoding whose header is rewritten to claim width x height pixels.
@@ -371,6 +336,9 @@ private Q_SLOTS:
             << QStringLiteral("pcx") << claimingPcx(65535, 65535) << QStringLiteral(" pixels");
         QTest::newRow("dds 1000000 x 1000000")
             << QStringLiteral("dds") << claimingDds(1000000, 1000000) << QStringLiteral(" pixels");
+        // Within ImageMagick's caps, but past its memory limit: its disk cache would be filled.
+        QTest::newRow("dds 10000 x 10000 in 200 bytes")
+            << QStringLiteral("dds") << claimingDds(10000, 10000) << QStringLiteral("cut short");
         QTest::newRow("ppm 100000 x 100000")
             << QStringLiteral("ppm") << QByteArray("P6\n100000 100000\n255\n" + QByteArray(64, 'x'))
             << QString();

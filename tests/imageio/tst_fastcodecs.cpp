@@ -311,18 +311,24 @@ private Q_SLOTS:
         }
     }
 
+    // On every reader of JPEG: CMYK pictures are read by Qt's.
     void scanCountIsLimited_data()
     {
         QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("cmyk");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("a few repeated scans") << 20 << true;
-        QTest::newRow("thousands of scans") << 3000 << false;
+        QTest::newRow("a few repeated scans") << 20 << false << true;
+        QTest::newRow("thousands of scans") << 3000 << false << false;
+        QTest::newRow("CMYK, a few repeated scans") << 20 << true << true;
+        QTest::newRow("CMYK, thousands of scans") << 3000 << true << false;
     }
     void scanCountIsLimited()
     {
         QFETCH(int, copies);
+        QFETCH(bool, cmyk);
         QFETCH(bool, decodes);
-        const Platform::TDecoded decoded = decode(Fixtures::JpegWithRepeatedScans(copies), Platform::ioJPEG);
+        const Platform::TDecoded decoded
+            = decode(Fixtures::JpegWithRepeatedScans(copies, cmyk), Platform::ioJPEG);
         QCOMPARE(!decoded.image.isNull(), decodes);
         if (!decodes)
             QVERIFY2(decoded.error.contains(QLatin1String("scans")), qPrintable(decoded.error));

@@ -94,6 +94,7 @@ private Q_SLOTS:
         const QString saveName = m_dir.filePath(QStringLiteral("Final.PNG"));
         if (edited) {
             Korvex::TImageEnViewHelper::SetSel(*form->Master, Platform::TRect { 0, 2, 40, 12 });
+            form->MasterSelectionChange();
             form->Scale->setValue(50);
         }
         QCOMPARE(form->Edited(), edited);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvex {
@@ -85,6 +86,61 @@ bool isMainWindow(const QWidget* form)
 {
     const QWidget* mainForm = Platform::Application ? Platform::Application->MainForm() : nullptr;
     return mainForm && mainForm->objectName() == form->objectName();
+}
+
+// The screen whose available area holds the rectangle's centre, else the one nearest to it.
+const QScreen* screenFor(const QRect& logical)
+{
+    const QPoint centre = logical.center();
+    const QScreen* nearest = QGuiApplication::primaryScreen();
+    qint64 best = -1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.contains(centre))
+            return screen;
+        const QPoint held(std::clamp(centre.x(), area.left(), area.right()), std::clamp(centre.y(), area.top(), area.bottom()));
+        const QPoint away = centre - held;
+        const qint64 distance = qint64(away.x()) * away.x() + qint64(away.y()) * away.y();
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = screen;
+        }
+    }
+    return nearest;
+}
+
+// How far a frame may reach past its screen's edges (other than the top), as a share of its
+// size and at most the room it leaves: a window dragged a little past an edge keeps its place.
+constexpr int kOverhangShare = 16;
+
+// Moves and shrinks a window so that its frame lies within a screen's available area, its
+// title bar on it: a place stored on another desktop or at another scale factor, or a design
+// size larger than the screen, never leaves it out of reach. Its minimum size gives way to
+// the screen's where that is smaller. Without `place` the window is moved only when it has to
+// be, so that one the window manager places stays where it puts it.
+void keepOnScreen(QWidget* form, QPoint corner, QSize size, bool place)
+{
+    const QScreen* screen = screenFor(QRect(corner, size));
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame, once the window has one; before its first show it is unknown.
+    const QSize frame = form->frameGeometry().size() - form->geometry().size();
+    const QSize room = area.size() - frame;
+    if (form->minimumWidth() > room.width() || form->minimumHeight() > room.height())
+        form->setMinimumSize(form->minimumSize().boundedTo(room));
+    size = size.boundedTo(room).expandedTo(form->minimumSize());
+    const int width = size.width() + frame.width();
+    const int height = size.height() + frame.height();
+    // Never more than the room the window leaves: one as large as the screen stays on it.
+    const int overX = std::min(width / kOverhangShare, area.width() - width);
+    const int overY = std::min(height / kOverhangShare, area.height() - height);
+    corner.setX(std::max(area.left() - overX, std::min(corner.x(), area.left() + area.width() - width + overX)));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.top() + area.height() - height + overY)));
+    // Where the compositor places windows, only the size is held.
+    if (windowsArePlaced() && (place || corner != form->pos()))
+        form->move(corner);
+    form->resize(size);
 }
 
 } // namespace
@@ -194,6 +250,12 @@ void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name)
             ini ? *ini : DefaultINI(), ScreenConfigSection(), key + QStringLiteral("Pos"), QString()));
 }
 
+void KeepWindowOnScreen(QWidget* form)
+{
+    if (form && form->isWindow() && form->windowState() == Qt::WindowNoState)
+        keepOnScreen(form, form->pos(), form->size(), false);
+}
+
 void LoadWindowPos(QWidget* form, const QString& stored)
 {
     if (!form || form->objectName().isEmpty())
@@ -202,8 +264,15 @@ void LoadWindowPos(QWidget* form, const QString& stored)
     const QScreen* monitor = nullptr;
     QString text = stored;
     form->setWindowState(Qt::WindowNoState);
-    if (text.isEmpty())
-        return; // The design place, in logical pixels: already scaled to the monitor's density.
+    if (text.isEmpty()) {
+        // The design place, in logical pixels: already scaled to the monitor's density.
+        // A hidden window is placed by the window manager when shown: only its size is held.
+        if (form->isVisible())
+            keepOnScreen(form, form->pos(), form->size(), false);
+        else if (const QScreen* screen = screenFor(form->geometry()))
+            form->resize(form->size().boundedTo(screen->availableGeometry().size()).expandedTo(form->minimumSize()));
+        return;
+    }
 
     if (text.contains(QLatin1Char(':'))) {
         const int index = number(text.section(QLatin1Char(':'), 0, 0));
@@ -243,9 +312,7 @@ void LoadWindowPos(QWidget* form, const QString& stored)
         size = form->size();
     size = size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
 
-    if (windowsArePlaced())
-        form->move(logicalCorner);
-    form->resize(size);
+    keepOnScreen(form, logicalCorner, size, true);
     if (state == QLatin1String("MAX,"))
         form->setWindowState(Qt::WindowMaximized);
     else if (state == QLatin1String("MIN,") && !isMainWindow(form))

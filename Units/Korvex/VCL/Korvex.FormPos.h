@@ -39,6 +39,9 @@ void SaveWindowPos(TRegistryIniFile* ini, const QWidget* form, const QString& na
 // Places the window where it was stored; without a stored place it keeps its design place.
 void LoadWindowPos(TRegistryIniFile* ini, QWidget* form, const QString& name = QString());
 void LoadWindowPos(QWidget* form, const QString& stored);
+// Moves and shrinks a shown window so that its frame, now that the window manager has given it
+// one, lies within a screen's available area with its title bar on it.
+void KeepWindowOnScreen(QWidget* form);
 
 // The same two with the window first.
 inline void SaveWindowPos(const QWidget* form, TRegistryIniFile* ini, const QString& name = QString())

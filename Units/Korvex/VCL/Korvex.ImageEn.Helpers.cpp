@@ -31,8 +31,7 @@ void TImageEnView::Assign(const QImage& source, const QString& fileName)
     Assign(Platform::TIEBitmap(source), fileName);
 }
 
-void TImageEnView::AssignDeferred(
-    QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make)
+void TImageEnView::AssignDeferred(QSize size, TShownPart shown, std::function<QImage()> make)
 {
     FImgFormat = 0;
     m_fileName.clear();

@@ -32,7 +32,7 @@ public:
     void Assign(const Platform::TIEBitmap& source, const QString& fileName = QString());
     void Assign(const QImage& source, const QString& fileName = QString());
     // A picture made later (see Platform::TImageEnView); it came from no file.
-    void AssignDeferred(QSize size, std::function<QImage(QSize)> shown, std::function<QImage()> make);
+    void AssignDeferred(QSize size, TShownPart shown, std::function<QImage()> make);
 
     // The format code read from the assigned file, else the code of FileName's extension.
     int ImageFormat() const;
