@@ -4,10 +4,8 @@
 #include "Main.h"
 #include "MainDesktop.h"
 
-#include "CodecFormats.h"
-#include "CodecWrite.h"
-#include "Exceptions.h"
 #include "Korvex.FileHelpers.h"
+#include "PictureFiles.h"
 #include "RuntimeDir.h"
 
 #include <QApplication>
@@ -101,13 +99,9 @@ std::unique_ptr<QMimeData> DesktopIntegration::resultMimeData()
         ? QStringLiteral("Final")
         : QFileInfo(m_form.SaveName()).completeBaseName() + QStringLiteral("-stretched");
     const QString file = m_dragFolder->filePath(base + QStringLiteral(".png"));
-    try {
-        if (!m_dragFolder->isValid())
-            return data;
-        Platform::EncodePicture(result, file, Platform::ioPNG, m_form.Document->masterInfo());
-    } catch (const Platform::Exception&) {
-        return data; // the picture itself still goes
-    }
+    // Without the file the picture itself still goes.
+    if (!m_dragFolder->isValid() || !Quorrel::WriteDragFile(result, file, m_form.Document->masterInfo()).succeeded())
+        return data;
     QFile png(file);
     if (png.open(QIODevice::ReadOnly))
         data->setData(QStringLiteral("image/png"), png.readAll());

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The preview on a 6000 x 4000 picture, band rows 1000-2999 at scale 90, against the floor
-// of writing its result bytes at all. `quorrel_bench --click-once` runs a few clicks of the
+// The preview on a 6000 x 4000 and a 12000 x 9000 picture, the middle half of the rows at
+// scale 90, against the floor of writing its result bytes at all. `quorrel_bench --click-once` runs a few clicks of the
 // editor once and exits, for peak_memory.sh.
 #include "BandStretch.h"
 
@@ -18,37 +18,58 @@
 
 namespace {
 
-constexpr int Width = 6000;
-constexpr int Height = 4000;
-constexpr int BandTop = 1000;
-constexpr int BandBottom = 3000;
+// The 24-MP picture of the editor's figures and a 108-MP one (12000 x 9000), whose results
+// are big enough that their page faults and huge pages show. The band is the middle half of
+// the picture (rows 1000-2999 of 6000 x 4000) at scale 90.
 constexpr int Scale = 90;
 const QSize BandView(520, 380);
 const QSize ResultView(520, 420);
 
-// Deterministic content: a gradient with pseudo-random noise, so nothing compresses or
-// repeats in a way a cache could exploit.
-const QImage& picture()
+struct Size
 {
-    static const QImage image = [] {
-        QImage p(Width, Height, QImage::Format_RGB888);
-        uint32_t state = 12345;
-        for (int y = 0; y < Height; ++y) {
-            uchar* row = p.scanLine(y);
-            for (int x = 0; x < Width * 3; ++x) {
-                state = state * 1664525u + 1013904223u;
-                row[x] = uchar(((x / 3 + y) >> 5) + (state >> 27));
-            }
-        }
-        return p;
-    }();
-    return image;
+    int width;
+    int height;
+    int bandTop() const { return height / 4; }
+    int bandBottom() const { return height * 3 / 4; }
+};
+constexpr Size Small { 6000, 4000 };
+constexpr Size Large { 12000, 9000 };
+
+Size sizeOf(int64_t megapixels)
+{
+    return megapixels >= 100 ? Large : Small;
 }
 
-size_t resultBytes()
+// Deterministic content: a gradient with pseudo-random noise, so nothing compresses or
+// repeats in a way a cache could exploit.
+QImage makePicture(Size size)
 {
-    const int rows = Height - (BandBottom - BandTop) + Quorrel::NewBandHeight(BandBottom - BandTop, Scale);
-    return size_t(Width) * 3 * size_t(rows);
+    QImage p(size.width, size.height, QImage::Format_RGB888);
+    uint32_t state = 12345;
+    for (int y = 0; y < size.height; ++y) {
+        uchar* row = p.scanLine(y);
+        for (int x = 0; x < size.width * 3; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = uchar(((x / 3 + y) >> 5) + (state >> 27));
+        }
+    }
+    return p;
+}
+
+const QImage& picture(Size size = Small)
+{
+    static const QImage small = makePicture(Small);
+    if (size.width == Small.width)
+        return small;
+    static const QImage large = makePicture(Large);
+    return large;
+}
+
+size_t resultBytes(Size size)
+{
+    const int band = size.bandBottom() - size.bandTop();
+    const int rows = size.height - band + Quorrel::NewBandHeight(band, Scale);
+    return size_t(size.width) * 3 * size_t(rows);
 }
 
 void setThreads(benchmark::State& state)
@@ -57,24 +78,44 @@ void setThreads(benchmark::State& state)
     state.counters["threads"] = double(state.range(0));
 }
 
+// Args: threads, megapixels (24 or 108). Result buffers reused as in the editor.
 void BM_Stretch(benchmark::State& state)
 {
     setThreads(state);
+    const Size size = sizeOf(state.range(1));
     Quorrel::BandStretcher stretcher;
     Quorrel::BandStretcher::Preview out;
     for (auto _ : state) {
-        stretcher.stretch(picture(), BandTop, BandBottom, Scale, out);
+        stretcher.stretch(picture(size), size.bandTop(), size.bandBottom(), Scale, out);
         benchmark::DoNotOptimize(out.result.constBits());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(resultBytes()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(resultBytes(size)));
+}
+
+// The first call of a new stretcher: its result buffers are fresh.
+void BM_FirstStretch(benchmark::State& state)
+{
+    setThreads(state);
+    const Size size = sizeOf(state.range(1));
+    for (auto _ : state) {
+        Quorrel::BandStretcher stretcher;
+        Quorrel::BandStretcher::Preview out;
+        stretcher.stretch(picture(size), size.bandTop(), size.bandBottom(), Scale, out);
+        benchmark::DoNotOptimize(out.result.constBits());
+        state.PauseTiming(); // the buffers' release is not the call's
+        out = {};
+        state.ResumeTiming();
+    }
 }
 
 // The floor: the result's bytes copied into a buffer whose pages are already mapped.
+// Arg: megapixels.
 void BM_FloorMemcpyWarm(benchmark::State& state)
 {
-    const size_t bytes = resultBytes();
+    const Size size = sizeOf(state.range(0));
+    const size_t bytes = resultBytes(size);
     auto target = std::make_unique<uint8_t[]>(bytes); // value-initialised: touched
-    const uint8_t* source = picture().constBits();
+    const uint8_t* source = picture(size).constBits();
     for (auto _ : state) {
         std::memcpy(target.get(), source, bytes);
         benchmark::ClobberMemory();
@@ -85,7 +126,7 @@ void BM_FloorMemcpyWarm(benchmark::State& state)
 // The same into a new buffer each time, paying for its page faults.
 void BM_FloorMemcpyFresh(benchmark::State& state)
 {
-    const size_t bytes = resultBytes();
+    const size_t bytes = resultBytes(Small);
     const uint8_t* source = picture().constBits();
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> target(new uint8_t[bytes]);
@@ -104,7 +145,7 @@ void BM_ClickToNewPixels(benchmark::State& state)
     Quorrel::BandStretcher stretcher;
     Quorrel::BandStretcher::Preview out;
     for (auto _ : state) {
-        stretcher.stretch(picture(), BandTop, BandBottom, Scale, out);
+        stretcher.stretch(picture(), Small.bandTop(), Small.bandBottom(), Scale, out);
         const QImage band = Platform::DisplayCopy(out.band, BandView);
         const QImage result = Platform::DisplayCopy(out.result, ResultView);
         benchmark::DoNotOptimize(band.constBits());
@@ -135,13 +176,14 @@ void BM_ResampleHalf(benchmark::State& state)
 {
     setThreads(state);
     for (auto _ : state) {
-        const QImage half = Platform::Resample(picture(), Width / 2, Height / 2, Platform::rfBicubic);
+        const QImage half = Platform::Resample(picture(), Small.width / 2, Small.height / 2, Platform::rfBicubic);
         benchmark::DoNotOptimize(half.constBits());
     }
 }
 
-BENCHMARK(BM_Stretch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FloorMemcpyWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Stretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstStretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorMemcpyWarm)->Arg(24)->Arg(108)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClickToNewPixels)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -159,7 +201,7 @@ int clickOnce()
     QImage shownResult;
     for (int scale : {90, 89, 90, 150, 90, 30, 90}) {
         Quorrel::BandStretcher::Preview next;
-        if (!stretcher.stretch(picture(), BandTop, BandBottom, scale, next))
+        if (!stretcher.stretch(picture(), Small.bandTop(), Small.bandBottom(), scale, next))
             return 1;
         shownBand = Platform::DisplayCopy(next.band, BandView);
         shownResult = Platform::DisplayCopy(next.result, ResultView);

@@ -228,23 +228,6 @@ void BM_SaveLibpng(benchmark::State& state)
     saved(state, SavePng, target("png"));
 }
 
-// The threaded PNG writer at other deflate levels: what picked its level.
-void BM_SavePngLevel(benchmark::State& state)
-{
-    const int level = int(state.range(0));
-    QByteArray bytes;
-    for (auto _ : state) {
-        bytes.clear();
-        QBuffer device(&bytes);
-        device.open(QIODevice::WriteOnly);
-        QString error;
-        if (!Platform::WritePng(Picture(Png24), &device, error, level))
-            state.SkipWithError(qPrintable(error));
-    }
-    state.SetLabel("PNG 24 MP");
-    state.counters["MB"] = double(bytes.size()) / 1e6;
-}
-
 void BM_SaveMagick(benchmark::State& state)
 {
     const int format = int(state.range(0));
@@ -278,7 +261,6 @@ BENCHMARK(BM_FirstPicture)->Arg(Jpeg24)->Arg(Jpeg108)->Apply(slow);
 BENCHMARK(BM_SaveCodecLayer)->Arg(SavePng)->Arg(SaveJpeg)->Arg(SaveWebp)->Arg(SaveWebpLossless)->Apply(slow);
 BENCHMARK(BM_SaveQt)->Arg(SavePng)->Arg(SaveJpeg)->Arg(SaveWebp)->Apply(slow);
 BENCHMARK(BM_SaveLibpng)->Apply(slow);
-BENCHMARK(BM_SavePngLevel)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Apply(slow);
 BENCHMARK(BM_SaveMagick)->Arg(SavePng)->Arg(SaveJpeg)->Apply(slow);
 
 int peakLoad(const char* fileName)

@@ -27,6 +27,10 @@ packages=(
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# The peers bench/peers.sh measures against (Pillow, OpenCV, libvips, cwebp): --bench.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(python3-pil python3-opencv libvips-tools libvips-dev webp)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,9 +19,10 @@ struct LoadedPicture
     Platform::TPictureInfo info;
 };
 
-// Reads a picture file through the one loader. A failure that can pass (the file changed
+// Reads a picture file through the picture store. A failure that can pass (the file changed
 // while it was read: it is still being written) is tried again a few times; a decode error of
-// a file that stands still is final. Runs on a worker thread; stops early when cancelled.
+// a file that stands still is final. Runs on a worker thread; stops early when cancelled. A
+// failure's error is the reason alone: the window names the file.
 TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cancelled, LoadedPicture& out);
 
 // A reduced picture of a JPEG file that covers atLeast, decoded in the DCT domain at a fraction
@@ -29,10 +30,14 @@ TOutcome ReadPictureFile(const QString& fileName, const std::atomic<bool>& cance
 // for other formats and for pictures too small to gain from it.
 bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview, QSize& fullSize);
 
-// Writes image through the one saver in the format of fileName's extension. The picture goes
-// to a hidden file beside the target, which replaces the target only when complete and not
-// cancelled; a failed or cancelled write leaves the target as it was and no temporary behind.
+// Writes image through the picture store in the format of fileName's extension, over an
+// existing file (the user was asked). A failed or cancelled write leaves the target as it was
+// and no temporary behind; a failure's error names the file.
 TOutcome WritePictureFile(const QImage& image, const QString& fileName, const Platform::TPictureInfo& info,
     const std::atomic<bool>& cancelled);
+
+// Writes image as the PNG file that a drag out of the window hands to other programs, over
+// the file an earlier drag left there; a failure's error names the file.
+TOutcome WriteDragFile(const QImage& image, const QString& fileName, const Platform::TPictureInfo& info);
 
 } // namespace Quorrel

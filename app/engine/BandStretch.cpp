@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
 
 namespace Quorrel {
 
@@ -68,11 +71,114 @@ void convertRows(
     const size_t inStride = size_t(in.bytesPerLine());
     const int width = in.width();
     const int grain = int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(1, outStride)));
+    // Rows that lie back to back in both are one copy: large copies bypass the cache and
+    // skip reading the target's lines before writing them.
+    const bool contiguous = layout == Layout::Rgb24 && inStride == outStride;
     Platform::RunInParallel(count, Platform::ResampleThreads(), grain, [&](int begin, int end) {
+        if (contiguous) {
+            std::memcpy(outBase + size_t(to + begin) * outStride, inBase + size_t(from + begin) * inStride,
+                size_t(end - begin) * outStride);
+            return;
+        }
         for (int y = begin; y < end; ++y)
             toRgb24(
                 layout, inBase + size_t(from + y) * inStride, outBase + size_t(to + y) * outStride, width);
     });
+}
+
+constexpr size_t HugePage = size_t(2) << 20;
+// Smaller buffers come from the heap like any QImage: their faults cost little.
+constexpr size_t MappedFrom = size_t(8) << 20;
+
+bool hugePagesOffered()
+{
+    static const bool offered = [] {
+        char setting[128] = {};
+        std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (file == nullptr)
+            return false;
+        const bool read = std::fgets(setting, sizeof setting, file) != nullptr;
+        std::fclose(file);
+        return read && (std::strstr(setting, "[always]") || std::strstr(setting, "[madvise]"));
+    }();
+    return offered;
+}
+
+// The 2-MiB blocks the kernel holds free right now (order 9 and above in /proc/buddyinfo):
+// huge pages taken from these cost no compaction.
+size_t freeHugeBlocks()
+{
+    std::FILE* file = std::fopen("/proc/buddyinfo", "r");
+    if (file == nullptr)
+        return 0;
+    size_t blocks = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        // "Node 0, zone   Normal  c0 c1 ... c10": the counts of free blocks by order.
+        const char* counts = std::strstr(line, "zone");
+        if (counts == nullptr)
+            continue;
+        counts += 4;
+        while (*counts == ' ')
+            ++counts;
+        while (*counts != ' ' && *counts != '\0')
+            ++counts;
+        char* next = nullptr;
+        for (int order = 0;; ++order, counts = next) {
+            const unsigned long long count = std::strtoull(counts, &next, 10);
+            if (next == counts)
+                break;
+            if (order >= 9)
+                blocks += size_t(count) << std::min(order - 9, 20);
+        }
+    }
+    std::fclose(file);
+    return blocks;
+}
+
+struct Mapping
+{
+    void* base;
+    size_t length;
+};
+
+void unmap(void* info)
+{
+    const std::unique_ptr<Mapping> mapping(static_cast<Mapping*>(info));
+    munmap(mapping->base, mapping->length);
+}
+
+// A 24-bit buffer whose first call does not pay 4-KiB page faults: a big one gets pages of its
+// own, transparent huge pages when the kernel has the free blocks for them ready (asking for
+// them otherwise makes the fault wait for the kernel to compact memory), else pages the kernel
+// fills in at once (MAP_POPULATE), which costs about 60 % of faulting them in one by one.
+QImage freshBuffer(int width, int height)
+{
+    const qsizetype stride = (qsizetype(width) * 24 + 31) / 32 * 4;
+    const size_t bytes = size_t(stride) * size_t(height);
+    if (bytes < MappedFrom)
+        return QImage(width, height, QImage::Format_RGB888);
+    // A margin of free blocks is left to the rest of the system (and to a race with it).
+    const bool huge = hugePagesOffered() && freeHugeBlocks() >= bytes / HugePage + 1 + 32;
+    const size_t length = huge ? bytes + HugePage : bytes;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
+    if (base == MAP_FAILED)
+        return QImage(width, height, QImage::Format_RGB888);
+    uchar* first = static_cast<uchar*>(base);
+    if (huge) {
+        // Huge pages cover aligned 2-MiB ranges only; the head before the first is never touched.
+        first += (HugePage - reinterpret_cast<quintptr>(first) % HugePage) % HugePage;
+        madvise(first, bytes, MADV_HUGEPAGE);
+    }
+    auto mapping = std::make_unique<Mapping>(Mapping { base, length });
+    QImage image(first, width, height, stride, QImage::Format_RGB888, unmap, mapping.get());
+    if (image.isNull()) {
+        munmap(base, length);
+        return {};
+    }
+    static_cast<void>(mapping.release()); // unmapped by the image's cleanup from here on
+    return image;
 }
 
 } // namespace
@@ -122,7 +228,7 @@ QImage BandStretcher::takeBuffer(int width, int height)
             return reused;
         }
     }
-    return QImage(width, height, QImage::Format_RGB888);
+    return freshBuffer(width, height);
 }
 
 void BandStretcher::dropFree()

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "CodecPngWrite.h"
 
+#include "HuffmanDeflate.h"
 #include "ParallelDeflate.h"
+#include "RowThreads.h"
 
 #include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include <zlib.h>
 
@@ -17,11 +21,26 @@ namespace {
 
 constexpr size_t kBlockBytes = size_t(1024) * 1024; // about a block of picture data per job
 constexpr size_t kDictionary = size_t(32) * 1024;
+// zlib's level for flat blocks: on screenshots level 7 is 2 % smaller than the default 6 for
+// 15 % more time; 8 and 9 gain another 2 % for twice and five times the time.
+constexpr int kFlatLevel = 7;
+// And for filtered blocks with repeats: as small as level 6 at a third of its time.
+constexpr int kMatchLevel = 3;
+// The sample a block's compression is chosen on, and how much smaller than Huffman codes
+// alone the match search must make it (in percent of their size) to be chosen.
+constexpr size_t kTrialBytes = size_t(64) * 1024;
+constexpr size_t kMatchGainPercent = 97;
 
 void putU32(QByteArray& out, quint32 value)
 {
     const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
     out.append(bytes, 4);
+}
+
+quint32 chunkCrc(const char type[4], const QByteArray& data)
+{
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size())));
 }
 
 QByteArray chunk(const char type[4], const QByteArray& data)
@@ -31,9 +50,7 @@ QByteArray chunk(const char type[4], const QByteArray& data)
     putU32(out, quint32(data.size()));
     out.append(type, 4);
     out.append(data);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size()));
-    putU32(out, quint32(crc));
+    putU32(out, chunkCrc(type, data));
     return out;
 }
 
@@ -95,6 +112,47 @@ void filterRow(
     std::copy(f[best], f[best] + length, out + 1);
 }
 
+// Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
+// screenshots and drawings do and photographs never.
+bool looksFlat(const QImage& image, int first, int end, size_t bpp)
+{
+    const size_t rowBytes = size_t(image.width()) * bpp;
+    uint64_t same = 0;
+    uint64_t all = 0;
+    for (int y = first; y < end; ++y) {
+        const uint8_t* row = image.constScanLine(y);
+        uint32_t repeats = 0; // a row holds fewer than 2^31 bytes
+        for (size_t i = bpp; i < rowBytes; ++i)
+            repeats += row[i] == row[i - bpp];
+        same += repeats;
+        all += rowBytes > bpp ? rowBytes - bpp : 0;
+    }
+    return all == 0 || same * 2 >= all;
+}
+
+// Whether filtered rows hold repeats that a match search finds: tried on a sample of them,
+// zlib's fastest level against Huffman codes alone (whose size follows from the counts).
+// Photographs with noise in every sample hardly repeat; pixels whose channels vary together,
+// or smooth areas, repeat as patterns a few pixels long.
+bool repeatsFound(const std::vector<uint8_t>& filtered)
+{
+    const size_t sample = std::min(filtered.size(), kTrialBytes);
+    if (sample == 0)
+        return false;
+    z_stream stream {};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return true;
+    std::vector<uint8_t> out(deflateBound(&stream, uLong(sample)));
+    stream.next_in = const_cast<Bytef*>(filtered.data());
+    stream.avail_in = uInt(sample);
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    const size_t matched = size_t(stream.total_out);
+    deflateEnd(&stream);
+    return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
+}
+
 QByteArray header(const QImage& image, bool alpha)
 {
     QByteArray ihdr;
@@ -116,7 +174,7 @@ QByteArray header(const QImage& image, bool alpha)
 
 } // namespace
 
-bool WritePng(const QImage& source, QIODevice* device, QString& error, int level)
+bool WritePng(const QImage& source, QIODevice* device, QString& error)
 {
     const bool alpha = source.hasAlphaChannel();
     const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
@@ -130,38 +188,77 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error, int level
     const size_t lineBytes = rowBytes + 1;
     const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
     const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
+    // At most one block's rows, since a block holds at least 32 KiB or a single row.
     const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
     const std::vector<uint8_t> zeros(rowBytes, 0);
-    const auto filterRows
-        = [&](int first, int end, std::vector<uint8_t>& out, std::vector<uint8_t>& scratch) {
-              const size_t at = out.size();
-              out.resize(at + size_t(end - first) * lineBytes);
-              for (int y = first; y < end; ++y) {
-                  const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
-                  uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-                  if (alpha)
-                      filterRow<4>(image.constScanLine(y), prior, rowBytes, target, scratch);
-                  else
-                      filterRow<3>(image.constScanLine(y), prior, rowBytes, target, scratch);
-              }
-          };
-    const QList<QByteArray> pieces = DeflateInParallel(
-        blocks, level, [&](int index, std::vector<uint8_t>& data, std::vector<uint8_t>& before) {
-            std::vector<uint8_t> scratch;
-            const int first = index * rowsPerBlock;
-            // The rows just before the block, filtered again here, are its dictionary.
-            filterRows(std::max(0, first - contextRows), first, before, scratch);
-            filterRows(first, std::min(image.height(), first + rowsPerBlock), data, scratch);
-        });
+    const auto blockRows = [&](int index) {
+        const int first = index * rowsPerBlock;
+        return std::pair { first, std::min(image.height(), first + rowsPerBlock) };
+    };
+    const auto isFlat = [&](int index) {
+        const auto [first, end] = blockRows(index);
+        return looksFlat(image, first, end, size_t(bpp));
+    };
+    // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
+    const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
+                             std::vector<uint8_t>& scratch) {
+        const size_t at = out.size();
+        out.resize(at + size_t(end - first) * lineBytes);
+        for (int y = first; y < end; ++y) {
+            uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
+            const uint8_t* row = image.constScanLine(y);
+            const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
+            if (flat) {
+                target[0] = 0; // no filter
+                std::memcpy(target + 1, row, rowBytes);
+            } else if (alpha) {
+                filterRow<4>(row, prior, rowBytes, target, scratch);
+            } else {
+                filterRow<3>(row, prior, rowBytes, target, scratch);
+            }
+        }
+    };
+    const QList<QByteArray> pieces = DeflateInParallel(blocks, [&](int index, TDeflateBlock& block) {
+        std::vector<uint8_t> scratch;
+        const auto [first, end] = blockRows(index);
+        const bool flat = isFlat(index);
+        putRows(first, end, flat, block.data, scratch);
+        if (flat || repeatsFound(block.data)) {
+            // Repeats are matched far back: in flat blocks (screenshots) unfiltered rows
+            // compress best, 30 % smaller than filtered ones. The rows just before the block,
+            // as the stream holds them, are its dictionary.
+            block.level = flat ? kFlatLevel : kMatchLevel;
+            block.strategy = Z_DEFAULT_STRATEGY;
+            if (index > 0)
+                putRows(std::max(0, first - contextRows), first, isFlat(index - 1), block.before, scratch);
+        } else {
+            // Filtered rows of a photograph with noise in every sample: Huffman codes alone
+            // make them 10 % smaller than a match search at level 6 does (which codes the
+            // matches it finds worse), at a fraction of its time.
+            block.strategy = Z_HUFFMAN_ONLY;
+        }
+    });
     if (pieces.isEmpty()) {
         error = QStringLiteral("Not enough memory to write the picture");
         return false;
     }
+    // Each piece is an IDAT chunk of its own; their checksums are taken side by side too, and
+    // the pieces written as they are, not copied into chunks.
+    std::vector<quint32> crcs(size_t(pieces.size()));
+    RunInParallel(int(pieces.size()), 0, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            crcs[size_t(i)] = chunkCrc("IDAT", pieces[i]);
+    });
     const QByteArray head = header(image, alpha);
     bool written = device->write(head) == head.size();
-    for (const QByteArray& piece : pieces) {
-        const QByteArray idat = chunk("IDAT", piece);
-        written = written && device->write(idat) == idat.size();
+    for (qsizetype i = 0; i < pieces.size() && written; ++i) {
+        QByteArray prefix;
+        putU32(prefix, quint32(pieces[i].size()));
+        prefix.append("IDAT", 4);
+        QByteArray crc;
+        putU32(crc, crcs[size_t(i)]);
+        written = device->write(prefix) == prefix.size() && device->write(pieces[i]) == pieces[i].size()
+            && device->write(crc) == crc.size();
     }
     const QByteArray end = chunk("IEND", {});
     written = written && device->write(end) == end.size();

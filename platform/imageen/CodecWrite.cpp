@@ -3,16 +3,16 @@
 #include "CodecWrite.h"
 
 #include "CodecFormats.h"
-#include "CodecMagick.h"
 #include "CodecJpegWrite.h"
+#include "CodecMagick.h"
 #include "CodecMetadata.h"
 #include "IccChunks.h"
+#include "PictureStore.h"
 #include "Exceptions.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace Platform {
 
@@ -81,33 +81,31 @@ bool takesMetadata(const TCodecFormat& format)
 
 } // namespace
 
-[[noreturn]] void fail(const QString& fileName, const QString& reason)
+QByteArray EncodePictureBytes(
+    const QImage& image, int fileType, const QString& extension, const TPictureInfo& info, QString& error)
 {
-    throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason));
+    const TCodecFormat* format = CodecOfFileType(fileType);
+    if (!format || format->writer == TCodecLibrary::None) {
+        error = QStringLiteral("This format cannot be written");
+        return {};
+    }
+    // The pixels are upright by now: the metadata says so, and its thumbnail goes.
+    const TPictureInfo saving = MetadataForSaving(info);
+    QByteArray bytes = encodeToBytes(*format, image, extension, saving, error);
+    if (!bytes.isEmpty() && takesMetadata(*format))
+        bytes = EmbedMetadata(bytes, saving, image.size());
+    if (bytes.isEmpty() && error.isEmpty())
+        error = QStringLiteral("The %1 writer failed").arg(format->extensions.first().toUpper());
+    return bytes;
 }
 
 void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info)
 {
-    const TCodecFormat* format = CodecOfFileType(fileType);
-    if (!format || format->writer == TCodecLibrary::None)
-        fail(fileName, QStringLiteral("this format cannot be written"));
-    if (image.isNull())
-        fail(fileName, QStringLiteral("there is no picture"));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(fileName, file.errorString());
-    // The pixels are upright by now: the metadata says so, and its thumbnail goes.
-    const TPictureInfo saving = MetadataForSaving(info);
-    QString error;
-    QByteArray bytes = encodeToBytes(*format, image, ExtensionOf(fileName), saving, error);
-    if (!bytes.isEmpty() && takesMetadata(*format))
-        bytes = EmbedMetadata(bytes, saving, image.size());
-    if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        fail(fileName, error.isEmpty() ? file.errorString() : error);
-    }
-    if (!file.commit())
-        fail(fileName, file.errorString());
+    TWriteOptions options;
+    options.fileType = fileType;
+    const TStoreOutcome written = WritePicture(image, fileName, info, options);
+    if (!written.succeeded())
+        throw Exception(written.message());
 }
 
 QByteArray ClipboardPng(const QImage& image, const QByteArray& icc)

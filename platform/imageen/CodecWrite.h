@@ -10,11 +10,15 @@
 
 namespace Platform {
 
-// Writes image to fileName in the given format (a file type with a writer). The picture is
-// written beside the target and renamed over it only when complete, so a failed write leaves
-// an existing file as it was. Raises Exception with the writer's reason on failure.
-// info carries what the source picture had (metadata, profile, quality) into formats that
-// can hold it.
+// The bytes of image's file in the given format (a file type with a writer; extension picks
+// the variant: EPS or PS, PGM or PPM ...), with info's metadata, profile and quality where the
+// format holds them. Empty on failure, with the writer's reason in error. Files are written
+// by the picture store (WritePicture), which puts these bytes into its atomic file.
+QByteArray EncodePictureBytes(
+    const QImage& image, int fileType, const QString& extension, const TPictureInfo& info, QString& error);
+
+// WritePicture of image in the given format, raising Exception with the outcome's message on
+// failure: for callers that report failures as exceptions.
 void EncodePicture(const QImage& image, const QString& fileName, int fileType, const TPictureInfo& info = {});
 
 // The picture as PNG bytes for the clipboard, with its resolution and the ICC profile icc

@@ -48,6 +48,13 @@ TDecoded decodeOrFail(QIODevice* device, int fileType)
 
 } // namespace
 
+void RaiseReadFailure(const TStoreOutcome& failed)
+{
+    if (failed.kind == TStoreOutcome::Refused)
+        throw EFOpenError(failed.message());
+    throw Exception(failed.kind == TStoreOutcome::Cancelled ? QStringLiteral("The read was cancelled") : failed.message());
+}
+
 void TImageEnIO::AttachIEBitmap(TIEBitmap* bitmap)
 {
     m_platformBitmap = nullptr;
@@ -88,23 +95,20 @@ QImage TImageEnIO::source() const
 
 void TImageEnIO::LoadFromFile(const QString& fileName, int fileType)
 {
-    RaiseDecoderAllocationLimit();
+    TReadOptions options;
+    options.fileType = fileType;
+    LoadFromFile(fileName, options);
+}
+
+void TImageEnIO::LoadFromFile(const QString& fileName, const TReadOptions& options)
+{
     if (!m_bitmap && !m_platformBitmap)
         throw Exception(QStringLiteral("No bitmap attached"));
-    QString refusal;
-    const std::unique_ptr<QFile> file = OpenPictureFile(fileName, refusal);
-    if (!file)
-        throw EFOpenError(CannotOpenText(fileName, refusal));
-    if (fileType == ioUnknown) {
-        const TCodecFormat* byName = CodecOfExtension(ExtensionOf(fileName));
-        fileType = byName ? byName->fileType : ioUnknown;
-    }
-    const TDecoded decoded = decodeOrFail(file.get(), fileType);
-    if (decoded.image.isNull())
-        throw Exception(
-            QStringLiteral("Cannot read \"%1\": %2").arg(QFileInfo(fileName).absoluteFilePath(), decoded.error));
-    m_lastFileType = decoded.fileType;
-    deliver(decoded.image, QFileInfo(fileName).absoluteFilePath(), decoded.info);
+    const TReadPicture read = ReadPicture(fileName, options);
+    if (!read.outcome.succeeded())
+        RaiseReadFailure(read.outcome);
+    m_lastFileType = read.fileType;
+    deliver(read.image, read.outcome.fileName, read.info);
 }
 
 void TImageEnIO::LoadFromDevice(QIODevice* device, int fileType)

@@ -4,6 +4,7 @@
 
 #include "CodecFormats.h"
 #include "IEBitmap.h"
+#include "PictureStore.h"
 
 #include <QString>
 
@@ -43,9 +44,12 @@ public:
     // Called after every successful load (the view re-fits its picture there).
     std::function<void()> OnAfterLoad;
 
-    // Reads fileName. fileType 0 takes the format from the extension; the content decides
-    // when the extension names no format or the picture is really of another one.
+    // Reads fileName through the picture store. fileType 0 takes the format from the
+    // extension; the content decides when the extension names no format or the picture is
+    // really of another one. options carries the caller's retries. Raises EFOpenError when the
+    // file cannot be opened, Exception when it cannot be decoded.
     void LoadFromFile(const QString& fileName, int fileType = ioUnknown);
+    void LoadFromFile(const QString& fileName, const TReadOptions& options);
     // Reads the device from its current position; fileType 0 detects the format.
     void LoadFromDevice(QIODevice* device, int fileType = ioUnknown);
     // The same with a Qt image-format name ("PNG").
@@ -69,6 +73,9 @@ private:
     QImage* m_platformBitmap = nullptr;
     int m_lastFileType = ioUnknown;
 };
+
+// Raises the exception LoadFromFile raises for this failed read.
+[[noreturn]] void RaiseReadFailure(const TStoreOutcome& failed);
 
 // Raises Qt's decoder allocation limit so that large photographs open: half the machine's
 // memory, at least Qt's default.

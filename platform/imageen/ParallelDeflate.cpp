@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ParallelDeflate.h"
 
+#include "HuffmanDeflate.h"
 #include "RowThreads.h"
 
 #include <algorithm>
@@ -16,22 +17,29 @@ namespace {
 constexpr int kWindowBits = 15;
 constexpr uInt kDictionary = 32 * 1024;
 
-QByteArray zlibHeader(int level)
+// The level in the header is a hint to recompressors only; the blocks differ, so it says the
+// default.
+QByteArray zlibHeader()
 {
-    const int flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
     const int cmf = 0x78; // deflate, 32 KiB window
-    int flg = flevel << 6;
+    int flg = 2 << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
     const char header[2] = { char(cmf), char(flg) };
     return QByteArray(header, 2);
 }
 
 // Deflates one block; false when zlib could not get its memory.
-bool deflateBlock(int level, const std::vector<uint8_t>& data, const std::vector<uint8_t>& before, bool last,
-    QByteArray& out)
+bool deflateBlock(const TDeflateBlock& block, bool last, QByteArray& out)
 {
+    const std::vector<uint8_t>& data = block.data;
+    const std::vector<uint8_t>& before = block.before;
+    if (block.strategy == Z_HUFFMAN_ONLY) {
+        out.clear();
+        HuffmanDeflate(data.data(), data.size(), last, out);
+        return true;
+    }
     z_stream stream {};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, block.level, Z_DEFLATED, -kWindowBits, 8, block.strategy) != Z_OK)
         return false;
     if (!before.empty()) {
         const uInt length = uInt(std::min<size_t>(before.size(), kDictionary));
@@ -52,23 +60,25 @@ bool deflateBlock(int level, const std::vector<uint8_t>& data, const std::vector
 
 } // namespace
 
-QList<QByteArray> DeflateInParallel(int blocks, int level, const TDeflateBlockFn& fill)
+QList<QByteArray> DeflateInParallel(int blocks, const TDeflateBlockFn& fill)
 {
     QList<QByteArray> pieces(blocks);
     std::vector<uLong> adlers(size_t(blocks), 0);
     std::vector<uLong> lengths(size_t(blocks), 0);
     std::atomic<bool> failed = false;
     RunInParallel(blocks, 0, 1, [&](int begin, int end) {
-        std::vector<uint8_t> data;
-        std::vector<uint8_t> before;
+        TDeflateBlock block;
         for (int i = begin; i < end && !failed; ++i) {
             try {
-                data.clear();
-                before.clear();
-                fill(i, data, before);
-                if (!deflateBlock(level, data, before, i == blocks - 1, pieces[i]))
+                block.data.clear();
+                block.before.clear();
+                block.level = 6;
+                block.strategy = Z_DEFAULT_STRATEGY;
+                fill(i, block);
+                if (!deflateBlock(block, i == blocks - 1, pieces[i]))
                     failed = true;
-                adlers[size_t(i)] = adler32(adler32(0, nullptr, 0), data.data(), uInt(data.size()));
+                const std::vector<uint8_t>& data = block.data;
+                adlers[size_t(i)] = adler32_z(adler32(0, nullptr, 0), data.data(), data.size());
                 lengths[size_t(i)] = uLong(data.size());
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -80,7 +90,7 @@ QList<QByteArray> DeflateInParallel(int blocks, int level, const TDeflateBlockFn
     uLong adler = adler32(0, nullptr, 0);
     for (int i = 0; i < blocks; ++i)
         adler = adler32_combine(adler, adlers[size_t(i)], z_off_t(lengths[size_t(i)]));
-    pieces.first().prepend(zlibHeader(level));
+    pieces.first().prepend(zlibHeader());
     const char checksum[4] = { char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler) };
     pieces.last().append(checksum, 4);
     return pieces;

@@ -7,7 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using Quorrel::BandStretcher;
 using TestPictures::noisePicture;
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void sourceFormats();
     void bandSharesMasterRows();
     void buffersAreReusedOnlyWhenFree();
+    void rowsCopiedWhateverTheStride_data();
+    void rowsCopiedWhateverTheStride();
 };
 
 void TestBandStretch::newBandHeight_data()
@@ -201,6 +205,51 @@ void TestBandStretch::buffersAreReusedOnlyWhenFree()
     QVERIFY(out.result.constBits() != shown.constBits());
     QCOMPARE(shown, shownBefore);
     QCOMPARE(out.result, shownBefore);
+}
+
+void TestBandStretch::rowsCopiedWhateverTheStride_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("padding"); // bytes after each row of the master beyond Qt's own
+    QTest::addRow("rows back to back") << 23 << 40 << 0;
+    QTest::addRow("rows apart") << 23 << 40 << 8;
+    // Results of 8 MB and more get pages of their own.
+    QTest::addRow("big result, rows back to back") << 2000 << 1700 << 0;
+    QTest::addRow("big result, rows apart") << 2001 << 1700 << 4;
+}
+
+void TestBandStretch::rowsCopiedWhateverTheStride()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, padding);
+    const QImage rgb = noisePicture(width, height, 21);
+    const qsizetype stride = rgb.bytesPerLine() + padding;
+    std::vector<uchar> pixels(size_t(stride) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgb.constScanLine(y), rgb.bytesPerLine(), pixels.data() + size_t(y) * size_t(stride));
+    const QImage master(pixels.data(), width, height, stride, QImage::Format_RGB888);
+    QCOMPARE(master, rgb);
+
+    const int top = height / 4;
+    const int bottom = height * 3 / 4;
+    const int newRows = Quorrel::NewBandHeight(bottom - top, 90);
+    BandStretcher stretcher;
+    BandStretcher::Preview out;
+    QVERIFY(stretcher.stretch(master, top, bottom, 90, out));
+    const QImage first = out.result.copy();
+    QCOMPARE(out.result.size(), QSize(width, height - (bottom - top) + newRows));
+    QCOMPARE(rows(out.result, 0, top), rows(rgb, 0, top));
+    QCOMPARE(rows(out.result, top + newRows, height - bottom), rows(rgb, bottom, height - bottom));
+    QCOMPARE(rows(out.result, top, newRows),
+        Platform::Resample(rows(rgb, top, bottom - top), width, newRows, Platform::rfBicubic));
+
+    // Filled again in the same buffer, with the same bytes.
+    const uchar* buffer = out.result.constBits();
+    QVERIFY(stretcher.stretch(master, top, bottom, 90, out));
+    QCOMPARE(out.result.constBits(), buffer);
+    QCOMPARE(out.result, first);
 }
 
 QTEST_GUILESS_MAIN(TestBandStretch)

@@ -178,6 +178,11 @@ private Q_SLOTS:
         QVERIFY2(form->StdCaption.contains(years), qPrintable(form->StdCaption));
         QVERIFY(!form->StdCaption.contains(QLatin1String("X.YY")));
         QCOMPARE(form->windowTitle(), form->StdCaption);
+        // The About box shows the window's caption as the program's line and the copyright line.
+        const QStringList about = Korvex::AboutCaptionLines(form->windowTitle());
+        QCOMPARE(about.size(), 2);
+        QVERIFY2(about[0].contains(QLatin1String("1.03")), qPrintable(about[0]));
+        QVERIFY2(about[1].startsWith(QStringLiteral("\u00a9 ") + years), qPrintable(about[1]));
     }
 
     void startUpFile_data()

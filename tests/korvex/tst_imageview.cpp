@@ -147,9 +147,10 @@ private Q_SLOTS:
         QCOMPARE(shown.pixel(0, 0), qRgba(0x11, 0x22, 0x33, 255));
         QVERIFY(GetSel(view).IsEmpty());
         QVERIFY(view.FileName().isEmpty());
-        QEXPECT_FAIL("", "a fitted view computes its zoom again at every layout; an explicit zoom "
-                         "holding until the next fit comes with the view's zoom controls", Continue);
-        QCOMPARE(view.Zoom(), 1.0 / ZoomStep);
+        QCOMPARE(view.Zoom(), Platform::ViewZoom::Step(1.0, -1));
+        // A new layout keeps that zoom: it is not a fitted one.
+        view.resize(80, 60);
+        QCOMPARE(view.Zoom(), Platform::ViewZoom::Step(1.0, -1));
     }
 
     void clearedStateIsOnePixelWithoutKeyword()

@@ -6,15 +6,14 @@
 #include "Korvex.ImageEn.Base.h"
 #include "Korvex.ImageEn.Helpers.h"
 #include "Korvex.SVG.Funcs.h"
-#include "CodecRead.h"
+#include "ImageEnIO.h"
+#include "PictureStore.h"
 #include "Exceptions.h"
 #include "Streams.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <functional>
 
@@ -40,17 +39,6 @@ QString loadFailure(const Platform::Exception& e, const QString& what)
     return QStringLiteral("Exception %1: %2 when loading \"%3\"").arg(e.ClassName(), e.Message(), what);
 }
 
-// A failed read is tried again only when that can help: the file is not there yet, or it
-// changed a moment ago and is probably still being written. A FIFO, a device, a folder or a
-// complete broken file fails the same way every time.
-bool mayBecomeReadable(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return true;
-    return info.isFile() && info.lastModified().msecsTo(QDateTime::currentDateTime()) < kStillWritingMs;
-}
-
 // The rule every view loader follows: the view shows the new picture or its cleared state,
 // never the previous one after a failure, and the help keyword is set in every outcome.
 // load answers the failure's text, empty on success.
@@ -65,27 +53,31 @@ TImageEnView& loadView(TImageEnView& image, const QString& helpKeyword, const st
     return image;
 }
 
+// The view's own reader loads the file, tried again while it is missing or was changed a
+// moment ago (it may still be being written). The pause is a plain one: an event loop here
+// would run the user's clicks (another load, closing the window) in the middle of this one.
 QString loadFileAsIs(TImageEnView& image, const QString& fileName)
 {
-    QElapsedTimer started;
-    started.start();
-    QString failure;
-    for (int attempt = 1; attempt <= kLoadAttempts; ++attempt) {
+    Platform::TReadOptions options;
+    options.attempts = kLoadAttempts;
+    options.pauseMs = kPauseBetweenAttemptsMs;
+    options.giveUpAfterMs = kGiveUpAfterMs;
+    options.stillWritingMs = kStillWritingMs;
+    options.retryMissing = true;
+    options.failedAttempt = [&](const Platform::TStoreOutcome& failed) {
         try {
-            // Names are already in the system's own form here.
-            image.IO().LoadFromFile(fileName);
-            return QString();
+            Platform::RaiseReadFailure(failed);
         } catch (const Platform::Exception& e) {
             reportError(loadFailure(e, fileName));
-            failure = e.Message();
-            if (started.elapsed() > kGiveUpAfterMs || attempt == kLoadAttempts || !mayBecomeReadable(fileName))
-                break;
-            // A plain pause: an event loop here would run the user's clicks (another load,
-            // closing the window) in the middle of this one.
-            QThread::msleep(kPauseBetweenAttemptsMs);
         }
+    };
+    try {
+        // Names are already in the system's own form here.
+        image.IO().LoadFromFile(fileName, options);
+        return QString();
+    } catch (const Platform::Exception& e) {
+        return e.Message();
     }
-    return failure;
 }
 
 QString loadStream(TImageEnView& image, Platform::TStream* s)
@@ -134,15 +126,14 @@ TImageEnView& Load(TImageEnView& image, const QString& fileName, bool reSize)
     return loadView(image, fileName, [&] {
         if (!reSize)
             return loadFileAsIs(image, fileName);
-        QString refusal;
-        const std::unique_ptr<QFile> file = Platform::OpenPictureFile(fileName, refusal);
-        if (!file)
-            return Platform::CannotOpenText(fileName, refusal);
-        Platform::TDeviceStream stream(*file);
-        const std::unique_ptr<QImage> bitmap = Load(&stream);
-        if (!bitmap)
-            return QStringLiteral("Cannot read \"%1\"").arg(QFileInfo(fileName).absoluteFilePath());
-        return assignFitted(image, Platform::TIEBitmap(*bitmap));
+        const Platform::TReadPicture read = Platform::ReadPicture(fileName);
+        // A file that cannot be opened clears the view quietly; one that cannot be decoded is
+        // reported as a bitmap read from it is.
+        if (read.outcome.kind == Platform::TStoreOutcome::Failed)
+            reportError(read.outcome.reason + QStringLiteral(" when loading BitMap from ") + fileName);
+        if (!read.outcome.succeeded())
+            return read.outcome.message();
+        return assignFitted(image, Platform::TIEBitmap(read.image));
     });
 }
 

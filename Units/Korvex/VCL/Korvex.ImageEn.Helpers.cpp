@@ -171,10 +171,10 @@ void Clear(TImageEnView& view, quint32 color)
     view.Assign(dot);
     // What the library's clearing leaves besides the picture: no selection, no file name.
     view.Deselect();
-    // The view has one zoom for both directions; back to 1:1, then one step out about the
-    // centre (the view keeps its picture centred).
-    view.SetZoom(1.0);
-    view.SetZoom(view.Zoom() / ZoomStep);
+    // The view has one zoom for both directions: back to 1:1, then one step out about the
+    // centre. A zoom chosen this way holds until the view is fitted again.
+    view.Zoom100();
+    view.ZoomOut();
 }
 
 } // namespace TImageEnViewHelper

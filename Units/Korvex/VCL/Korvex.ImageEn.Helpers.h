@@ -72,8 +72,6 @@ namespace TImageEnViewHelper {
 // when nothing is selected.
 Platform::TRect GetSel(const Platform::TImageEnView& view);
 void SetSel(Platform::TImageEnView& view, const Platform::TRect& value);
-// The factor one step of zooming out divides the zoom by.
-constexpr double ZoomStep = 2.0;
 // Empties the view: with clNone it shows a transparent 10 x 10 picture over the chessboard;
 // with a colour a single opaque pixel of it, no selection, no file name, zoomed 1:1 and then
 // one step out.
