@@ -85,15 +85,15 @@ struct TWriteOutcome
 // One format, declared once in its own file under codecs/ and listed in CodecRegistry.cpp.
 struct TCodecFormat
 {
-    int fileType;
-    QStringList extensions; // lower case, without the dot; the first is the usual one
-    QStringList mimeTypes; // the desktop file's MimeType list is made of these
-    QString filter; // the dialogs' entry: its description and file masks
-    QByteArray qtName; // the Qt image-format name, when Qt knows the format
-    QByteArray magickName; // the ImageMagick coder, when it knows the format
-    TCodecLibrary reader;
-    TCodecLibrary writer;
-    TCodecCaps caps;
+    int fileType = ioUnknown;
+    QStringList extensions {}; // lower case, without the dot; the first is the usual one
+    QStringList mimeTypes {}; // the desktop file's MimeType list is made of these
+    QString filter {}; // the dialogs' entry: its description and file masks
+    QByteArray qtName {}; // the Qt image-format name, when Qt knows the format
+    QByteArray magickName {}; // the ImageMagick coder, when it knows the format
+    TCodecLibrary reader = TCodecLibrary::None;
+    TCodecLibrary writer = TCodecLibrary::None;
+    TCodecCaps caps {};
     // Magic numbers of a format Qt's detection does not know; true when the header is one.
     bool (*sniff)(const QByteArray& head) = nullptr;
     // Our own reader (reader Own, or the fast path of a Qt format).

@@ -9,13 +9,7 @@ const TCodecFormat& AviCodec()
     static const TCodecFormat format {
         .fileType = ioAVI,
         .extensions = { "avi" },
-        .mimeTypes = {},
         .filter = "AVI Video (*.avi) (*.avi)",
-        .qtName = "",
-        .magickName = "",
-        .reader = TCodecLibrary::None,
-        .writer = TCodecLibrary::None,
-        .caps = {},
     };
     return format;
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // AVIF through libavif, whose reader turns the picture upright itself.
-#include "CodecFormats.h"
+#include "CodecAdapters.h"
 
 #include "CodecAvif.h"
-#include "CodecRead.h"
 
 namespace Platform {
 
@@ -15,19 +14,6 @@ bool sniff(const QByteArray& head)
     return brands.contains("avif") || brands.contains("avis");
 }
 
-TReadOutcome decode(const QByteArray& bytes, TDecoded& out)
-{
-    out.image = AvifDecode(bytes, out.info, out.error);
-    return out.image.isNull() ? TReadOutcome::Failed : TReadOutcome::Decoded;
-}
-
-TWriteOutcome encode(const QImage& image, QIODevice* device, const TEncodeContext& context)
-{
-    QString error;
-    const QByteArray bytes = AvifEncode(image, context.info, error);
-    return WriteEncoded(device, bytes, error);
-}
-
 } // namespace
 
 const TCodecFormat& AvifCodec()
@@ -37,14 +23,12 @@ const TCodecFormat& AvifCodec()
         .extensions = { "avif" },
         .mimeTypes = { "image/avif" },
         .filter = "AVIF Image (*.avif) (*.avif)",
-        .qtName = "",
-        .magickName = "",
         .reader = TCodecLibrary::Own,
         .writer = TCodecLibrary::Own,
         .caps = TCodecCap::Alpha | TCodecCap::Metadata | TCodecCap::OrientsItself,
         .sniff = sniff,
-        .decode = decode,
-        .encode = encode,
+        .decode = DecodeFromBytes<AvifDecode>,
+        .encode = EncodeToBytes<AvifEncode>,
     };
     return format;
 }

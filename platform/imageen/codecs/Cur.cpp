@@ -12,7 +12,6 @@ const TCodecFormat& CurCodec()
         .mimeTypes = { "image/x-win-bitmap" },
         .filter = "Windows Cursor (*.cur) (*.cur)",
         .qtName = "cur",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,

@@ -18,9 +18,7 @@ const TCodecFormat& DcxCodec()
     static const TCodecFormat format {
         .fileType = ioDCX,
         .extensions = { "dcx" },
-        .mimeTypes = {},
         .filter = "Multipage PCX (*.dcx) (*.dcx)",
-        .qtName = "",
         .magickName = "DCX",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

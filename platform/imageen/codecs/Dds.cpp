@@ -20,7 +20,6 @@ const TCodecFormat& DdsCodec()
         .extensions = { "dds" },
         .mimeTypes = { "image/x-dds" },
         .filter = "DirectDraw Surface (*.dds) (*.dds)",
-        .qtName = "",
         .magickName = "DDS",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

@@ -20,11 +20,8 @@ const TCodecFormat& DicomCodec()
         .extensions = { "dcm", "dicom", "dic", "v2" },
         .mimeTypes = { "application/dicom" },
         .filter = "DICOM Medical Image (*.dicom;*.dcm) (*.dicom *.dcm *.dic *.v2)",
-        .qtName = "",
         .magickName = "DCM",
         .reader = TCodecLibrary::Magick,
-        .writer = TCodecLibrary::None,
-        .caps = {},
         .sniff = sniff,
     };
     return format;

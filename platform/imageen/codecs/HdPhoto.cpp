@@ -9,13 +9,7 @@ const TCodecFormat& HdPhotoCodec()
     static const TCodecFormat format {
         .fileType = ioHDP,
         .extensions = { "hdp", "wdp", "jxr" },
-        .mimeTypes = {},
         .filter = "Microsoft HD Photo (*.hdp;*.wdp) (*.hdp *.wdp *.jxr)",
-        .qtName = "",
-        .magickName = "",
-        .reader = TCodecLibrary::None,
-        .writer = TCodecLibrary::None,
-        .caps = {},
     };
     return format;
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // HEIC and HEIF through libheif, whose reader turns the picture upright itself; no writer.
-#include "CodecFormats.h"
+#include "CodecAdapters.h"
 
 #include "CodecHeif.h"
-#include "CodecRead.h"
 
 namespace Platform {
 
@@ -21,12 +20,6 @@ bool sniff(const QByteArray& head)
     return false;
 }
 
-TReadOutcome decode(const QByteArray& bytes, TDecoded& out)
-{
-    out.image = HeifDecode(bytes, out.info, out.error);
-    return out.image.isNull() ? TReadOutcome::Failed : TReadOutcome::Decoded;
-}
-
 } // namespace
 
 const TCodecFormat& HeifCodec()
@@ -36,13 +29,10 @@ const TCodecFormat& HeifCodec()
         .extensions = { "heic", "heif", "hif" },
         .mimeTypes = { "image/heif" },
         .filter = "HEIF Image (*.heic;*.heif) (*.heic *.heif *.hif)",
-        .qtName = "",
-        .magickName = "",
         .reader = TCodecLibrary::Own,
-        .writer = TCodecLibrary::None,
         .caps = TCodecCap::OrientsItself,
         .sniff = sniff,
-        .decode = decode,
+        .decode = DecodeFromBytes<HeifDecode>,
     };
     return format;
 }

@@ -12,7 +12,6 @@ const TCodecFormat& IcnsCodec()
         .mimeTypes = { "image/x-icns" },
         .filter = "Apple Icon Image (*.icns) (*.icns)",
         .qtName = "icns",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha,

@@ -1,33 +1,11 @@
 // SPDX-License-Identifier: MIT
 // JPEG: our reader over libjpeg-turbo, written through TurboJPEG at the source's quality.
-#include "CodecFormats.h"
+#include "CodecAdapters.h"
 
 #include "CodecJpegRead.h"
 #include "CodecJpegWrite.h"
-#include "CodecRead.h"
-
-#include <QBuffer>
 
 namespace Platform {
-
-namespace {
-
-TReadOutcome decode(const QByteArray& bytes, TDecoded& out)
-{
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    return DecodeJpeg(&device, out);
-}
-
-TWriteOutcome encode(const QImage& image, QIODevice* device, const TEncodeContext& context)
-{
-    QString error;
-    const QByteArray bytes = JpegEncode(image, context.info, error);
-    return WriteEncoded(device, bytes, error);
-}
-
-} // namespace
 
 const TCodecFormat& JpegCodec()
 {
@@ -41,8 +19,8 @@ const TCodecFormat& JpegCodec()
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Metadata,
-        .decode = decode,
-        .encode = encode,
+        .decode = DecodeFromDevice<DecodeJpeg>,
+        .encode = EncodeToBytes<JpegEncode>,
     };
     return format;
 }

@@ -20,7 +20,6 @@ const TCodecFormat& Jpeg2000Codec()
         .extensions = { "jp2" },
         .mimeTypes = { "image/jp2" },
         .filter = "JPEG2000 (*.jp2) (*.jp2)",
-        .qtName = "",
         .magickName = "JP2",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

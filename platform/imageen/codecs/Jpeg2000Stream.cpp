@@ -20,7 +20,6 @@ const TCodecFormat& Jpeg2000StreamCodec()
         .extensions = { "j2k", "jpc", "j2c" },
         .mimeTypes = { "image/x-jp2-codestream" },
         .filter = "JPEG2000 Code Stream (*.j2k;*.jpc;*.j2c) (*.j2k *.jpc *.j2c)",
-        .qtName = "",
         .magickName = "J2K",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

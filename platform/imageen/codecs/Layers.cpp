@@ -9,13 +9,7 @@ const TCodecFormat& LayersCodec()
     static const TCodecFormat format {
         .fileType = ioIEN,
         .extensions = { "ien", "imageen", "lyr" },
-        .mimeTypes = {},
         .filter = "ImageEn Layers (*.ien;*.imageen) (*.ien *.imageen *.lyr)",
-        .qtName = "",
-        .magickName = "",
-        .reader = TCodecLibrary::None,
-        .writer = TCodecLibrary::None,
-        .caps = {},
     };
     return format;
 }

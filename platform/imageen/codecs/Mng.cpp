@@ -12,10 +12,7 @@ const TCodecFormat& MngCodec()
         .mimeTypes = { "video/x-mng" },
         .filter = "Multiple-image Network Graphics (*.mng) (*.mng)",
         .qtName = "mng",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
-        .writer = TCodecLibrary::None,
-        .caps = {},
     };
     return format;
 }

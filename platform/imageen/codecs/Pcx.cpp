@@ -22,7 +22,6 @@ const TCodecFormat& PcxCodec()
         .extensions = { "pcx" },
         .mimeTypes = { "image/vnd.zbrush.pcx" },
         .filter = "PaintBrush (*.pcx) (*.pcx)",
-        .qtName = "",
         .magickName = "PCX",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

@@ -20,13 +20,8 @@ const TCodecFormat& PdfCodec()
     static const TCodecFormat format {
         .fileType = ioPDF,
         .extensions = { "pdf", "pdfa", "epdf" },
-        .mimeTypes = {},
         .filter = "Adobe PDF (*.pdf;*.pdfa;*.epdf) (*.pdf *.pdfa *.epdf)",
-        .qtName = "",
-        .magickName = "",
-        .reader = TCodecLibrary::None,
         .writer = TCodecLibrary::Own,
-        .caps = {},
         .encode = encode,
     };
     return format;

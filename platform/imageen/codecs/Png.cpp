@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Portable Network Graphics: our reader over libpng, our writer over zlib on all cores.
-#include "CodecFormats.h"
+#include "CodecAdapters.h"
 
 #include "CodecPngRead.h"
 #include "CodecPngWrite.h"
-#include "CodecRead.h"
-
-#include <QBuffer>
 
 namespace Platform {
 
 namespace {
-
-TReadOutcome decode(const QByteArray& bytes, TDecoded& out)
-{
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    return DecodePng(&device, out);
-}
 
 TWriteOutcome encode(const QImage& image, QIODevice* device, const TEncodeContext&)
 {
@@ -41,7 +30,7 @@ const TCodecFormat& PngCodec()
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha | TCodecCap::Metadata | TCodecCap::Lossless,
-        .decode = decode,
+        .decode = DecodeFromDevice<DecodePng>,
         .encode = encode,
     };
     return format;

@@ -22,11 +22,7 @@ const TCodecFormat& PostScriptCodec()
     static const TCodecFormat format {
         .fileType = ioPS,
         .extensions = { "ps", "eps" },
-        .mimeTypes = {},
         .filter = "PostScript (*.ps;*.eps) (*.ps *.eps)",
-        .qtName = "",
-        .magickName = "",
-        .reader = TCodecLibrary::None,
         .writer = TCodecLibrary::Own,
         .caps = TCodecCap::Lossless,
         .encode = encode,

@@ -20,7 +20,6 @@ const TCodecFormat& PsdCodec()
         .extensions = { "psd", "psb" },
         .mimeTypes = { "image/vnd.adobe.photoshop" },
         .filter = "Photoshop PSD (*.psd;*.psb) (*.psd *.psb)",
-        .qtName = "",
         .magickName = "PSD",
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,

@@ -23,7 +23,6 @@ const TCodecFormat& SvgCodec()
         .mimeTypes = { "image/svg+xml", "image/svg+xml-compressed" },
         .filter = "Scalable Vector Graphics (*.svg) (*.svg)",
         .qtName = "svg",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Own,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,

@@ -16,7 +16,6 @@ const TCodecFormat& TiffCodec()
         .mimeTypes = { "image/tiff" },
         .filter = "TIFF Image (*.tif;*.tiff;*.fax) (*.tif *.tiff *.fax *.g3f *.g3n)",
         .qtName = "tiff",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha | TCodecCap::Deep | TCodecCap::Metadata | TCodecCap::Lossless,

@@ -15,7 +15,6 @@ const TCodecFormat& WbmpCodec()
         .magickName = "WBMP",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
-        .caps = {},
     };
     return format;
 }

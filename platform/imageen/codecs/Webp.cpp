@@ -1,21 +1,10 @@
 // SPDX-License-Identifier: MIT
 // WebP: read by Qt, written through libwebp (lossy at 90, or lossless when the source was).
-#include "CodecFormats.h"
+#include "CodecAdapters.h"
 
 #include "CodecWebpWrite.h"
 
 namespace Platform {
-
-namespace {
-
-TWriteOutcome encode(const QImage& image, QIODevice* device, const TEncodeContext& context)
-{
-    QString error;
-    const QByteArray bytes = EncodeWebp(image, context.info, error);
-    return WriteEncoded(device, bytes, error);
-}
-
-} // namespace
 
 const TCodecFormat& WebpCodec()
 {
@@ -29,7 +18,7 @@ const TCodecFormat& WebpCodec()
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha | TCodecCap::Metadata,
-        .encode = encode,
+        .encode = EncodeToBytes<EncodeWebp>,
     };
     return format;
 }

@@ -12,10 +12,8 @@ const TCodecFormat& XbmCodec()
         .mimeTypes = { "image/x-xbitmap" },
         .filter = "X11 Bitmap (*.xbm) (*.xbm)",
         .qtName = "xbm",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
-        .caps = {},
     };
     return format;
 }

@@ -12,7 +12,6 @@ const TCodecFormat& XpmCodec()
         .mimeTypes = { "image/x-xpixmap" },
         .filter = "X11 Pixmap (*.xpm) (*.xpm)",
         .qtName = "xpm",
-        .magickName = "",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
