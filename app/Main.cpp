@@ -208,8 +208,6 @@ void TMainForm::createComponents()
     Scale->setObjectName(QStringLiteral("Scale"));
     Scale->setGeometry(388, 16, 65, 23);
     Scale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Scale->setRange(1, 300);
-    Scale->setValue(90);
     Label3 = label("Label3", QStringLiteral("Percent"), 470, 19, Panel2);
 
     Panel4 = panel("Panel4", Panel3);

@@ -93,7 +93,7 @@ void DescribeForScreenReaders(TMainForm& form)
     name(form.Shorter, QStringLiteral("Shorter"), QStringLiteral("Moves the band's top edge down") + step);
     name(form.Up, QStringLiteral("Up"), QStringLiteral("Moves the whole band up") + step);
     name(form.Down, QStringLiteral("Down"), QStringLiteral("Moves the whole band down") + step);
-    name(form.Scale, QStringLiteral("Scale"), QStringLiteral("The band's new height, 1 to 300 percent of its height."));
+    name(form.Scale, QStringLiteral("Scale"), QStringLiteral("The band's new height, %1 of its height.").arg(Quorrel::BandOperation::scaleRangeText()));
     form.Label2->setBuddy(form.Scale);
     name(form.Master, QStringLiteral("Picture"), QString());
     name(form.Selection, QStringLiteral("Band"), QString());

@@ -45,8 +45,6 @@ void DesktopIntegration::Install(TMainForm& form)
 
 void DesktopIntegration::pictureOpened(const QString& file)
 {
-    // Undo steps belong to the picture they were made on.
-    m_history.clear();
     m_recent.add(file);
     m_recentlyUsed.add(file);
 }

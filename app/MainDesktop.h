@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CommitHistory.h"
 #include "RecentPictures.h"
 #include "RecentlyUsed.h"
 
@@ -26,7 +25,7 @@ class TImageEnView;
 namespace Quorrel {
 
 // What the window has as a desktop program beyond its design: Edit, "Undo" and "Redo" of
-// commits; File, "Open Recent" and the desktop's recently-used list; pictures dropped on the
+// the document's commits; File, "Open Recent" and the desktop's recently-used list; pictures dropped on the
 // window and the result dragged out of it; the hints in the empty views; and the word on the
 // files of a start that named several. One per window, its child.
 class DesktopIntegration : public QObject
@@ -40,8 +39,6 @@ public:
     static DesktopIntegration* Of(const TMainForm& form);
     static void Install(TMainForm& form);
 
-    // Before the commit command: the state it replaces is kept for undo.
-    void commitStarting();
     // Opens file as a second start would (the question about unsaved work first). False, and
     // the user told, when it no longer exists.
     bool openPicture(const QString& file);
@@ -52,7 +49,6 @@ public:
     // told which it left.
     void reportUnopened(const QStringList& files, const QString& taken);
 
-    CommitHistory& history() { return m_history; }
     RecentPictures& recent() { return m_recent; }
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
@@ -72,8 +68,6 @@ private:
     void pictureOpened(const QString& file);
     void pictureSaved(const QString& file);
     void createUndo();
-    void undo();
-    void redo();
     void updateUndo();
     void createRecent();
     void fillRecentMenu();
@@ -85,7 +79,6 @@ private:
 
     TMainForm& m_form;
     bool m_detached = false;
-    CommitHistory m_history;
     RecentPictures m_recent;
     RecentlyUsed m_recentlyUsed;
     QAction* m_undo = nullptr;

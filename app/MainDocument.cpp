@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +35,12 @@ void TMainForm::wireDocument()
     // Once the full-size pictures are made, the views show exact reductions of them.
     connect(Document, &BandDocument::resultMade, this, Guarded([this] { showResult(); }));
     connect(Document, &BandDocument::editedChanged, this, Guarded([this] { updateCommands(); }));
+    // A scale the document took from elsewhere (an undone commit): the box shows it, and its
+    // own change is no new command.
+    connect(Document, &BandDocument::scaleChanged, this, Guarded([this](int scale) {
+        const QSignalBlocker quiet(Scale);
+        Scale->setValue(scale);
+    }));
     connect(Document, &BandDocument::saveNameChanged, this, Guarded([this] {
         showCaption();
         updateCommands();
@@ -100,13 +107,13 @@ void TMainForm::showResult()
     Selection->AssignDeferred(
         Document->bandSize(),
         [document](QSize target, QRect source) { return document ? document->shownBand(target, source) : QImage(); },
-        [document] { return document ? document->bandPicture() : QImage(); });
+        [document] { return document ? document->waitForBandPicture() : QImage(); });
     Final->AssignDeferred(
         Document->resultSize(),
         [document](QSize target, QRect source) {
             return document ? document->shownResult(target, source) : QImage();
         },
-        [document] { return document ? document->result() : QImage(); });
+        [document] { return document ? document->waitForResult() : QImage(); });
 }
 
 void TMainForm::showCaption()

@@ -88,7 +88,7 @@ bool DesktopIntegration::dropEvent(QEvent* event)
 std::unique_ptr<QMimeData> DesktopIntegration::resultMimeData()
 {
     auto data = std::make_unique<QMimeData>();
-    const QImage result = m_form.Document->result();
+    const QImage result = m_form.Document->waitForResult();
     if (result.isNull())
         return data;
     data->setImageData(result);
@@ -127,7 +127,7 @@ bool DesktopIntegration::dragOutEvent(QEvent* event)
         m_dragArmed = false;
         auto* drag = new QDrag(m_form.Final);
         drag->setMimeData(resultMimeData().release());
-        const QImage& result = m_form.Document->result();
+        const QImage& result = m_form.Document->waitForResult();
         drag->setPixmap(
             QPixmap::fromImage(result.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         drag->exec(Qt::CopyAction);

@@ -11,7 +11,6 @@
 #include "Korvex.FileHelpers.h"
 #include "Korvex.Prompts.h"
 #include "Korvex.VCL.Helpers.h"
-#include "MainDesktop.h"
 #include "Menus.h"
 #include "PicturePaths.h"
 #include "SaveProposal.h"
@@ -176,6 +175,5 @@ void TMainForm::CopyImageToClipboard(QObject* sender)
 
 void TMainForm::CommitItemClick()
 {
-    Quorrel::DesktopIntegration::Of(*this)->commitStarting();
     Document->commit();
 }

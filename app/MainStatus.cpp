@@ -138,7 +138,7 @@ void TMainForm::showStatus()
 void TMainForm::showNoRowNote()
 {
     const Platform::TRect band = Document->band();
-    const bool noRow = !band.IsEmpty() && Quorrel::NewBandHeight(band.Height(), Document->scale()) == 0;
+    const bool noRow = Document->operation().leavesNoBandRow(Document->master().height());
     NoRowNote->setVisible(noRow);
     if (!noRow)
         return;

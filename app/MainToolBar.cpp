@@ -10,7 +10,9 @@
 #include "Guarded.h"
 #include "Korvex.VCL.Helpers.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -22,6 +24,29 @@
 namespace {
 
 constexpr int kReasonShownMs = 10000;
+
+// Short-cuts of the window that a row box's line edit would take for itself: Ctrl+Z and
+// Ctrl+Shift+Z are the commit history's, Ctrl+A is "Save as". Left unaccepted, the short-cut
+// override goes on to the window's short-cut of that key.
+class WindowKeysFirst : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
+                || key->matches(QKeySequence::SelectAll)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A row box: any number can be typed, so that a row past the picture is held within it with a
 // reason instead of being refused without one; it takes the number on Enter or when left.
@@ -35,6 +60,9 @@ QSpinBox* rowBox(const char* name, const QString& accessibleName, QWidget* paren
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 28);
     box->setMaximumWidth(box->minimumWidth());
     box->setAccessibleName(accessibleName);
+    auto* keys = new WindowKeysFirst(box);
+    box->installEventFilter(keys);
+    box->findChild<QLineEdit*>()->installEventFilter(keys);
     return box;
 }
 

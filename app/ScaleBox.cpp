@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ScaleBox.h"
 
+#include "BandOperation.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -9,6 +11,8 @@ namespace Quorrel {
 TScaleBox::TScaleBox(QWidget* parent)
     : QSpinBox(parent)
 {
+    setRange(BandOperation::kMinScale, BandOperation::kMaxScale);
+    setValue(BandOperation::kDefaultScale);
     lineEdit()->installEventFilter(this);
     installEventFilter(this);
     connect(this, &QSpinBox::valueChanged, this, &TScaleBox::valueTyped);

@@ -183,6 +183,17 @@ int BandEdge::row(int height) const
     return percent ? int(std::lround(value * height / 100.0)) : int(value);
 }
 
+std::optional<BandOperation> BandOperationFor(const BatchOptions& options, int height, QString& error)
+{
+    const int top = options.top.row(height);
+    const int bottom = options.bottom.row(height);
+    if (top < 0 || bottom > height || bottom <= top) {
+        error = QStringLiteral("the band of rows %1 to %2 does not fit its %3 rows").arg(top).arg(bottom).arg(height);
+        return std::nullopt;
+    }
+    return BandOperation(top, bottom, options.scale);
+}
+
 bool IsBatchCommandLine(int argc, const char* const* argv)
 {
     QStringList arguments;
@@ -240,7 +251,8 @@ std::optional<BatchOptions> ReadBatchOptions(const QStringList& arguments, QStri
         return std::nullopt;
     }
     if (!readBand(value("BAND"), options, error)
-        || !readNumber(QStringLiteral("scale"), value("SCALE"), 1, 300, options.scale, error))
+        || !readNumber(QStringLiteral("scale"), value("SCALE"), BandOperation::kMinScale,
+            BandOperation::kMaxScale, options.scale, error))
         return std::nullopt;
     options.jobs = std::clamp(QThread::idealThreadCount(), 1, 4);
     if (!value("JOBS").isEmpty()
@@ -287,7 +299,7 @@ QString BatchUsage()
         "\n"
         "  --band TOP:BOTTOM   the band, in picture rows (120:340) or in percentages of\n"
         "                      the height (25%:60%)\n"
-        "  --scale N           the band's new height, 1 to 300 percent\n"
+        "  --scale N           the band's new height, %1\n"
         "  --output PATH       a file (for one picture) or a folder (a name ending in\n"
         "                      \"/\" or one that exists; made when missing), where each\n"
         "                      result keeps its picture's name; by default\n"
@@ -311,7 +323,8 @@ QString BatchUsage()
         "  --version           show the version and end\n"
         "\n"
         "A file that exists is never replaced without --overwrite. Exit status: 0 when\n"
-        "every picture was written, 1 when any failed, 2 for options that make no sense.\n");
+        "every picture was written, 1 when any failed, 2 for options that make no sense.\n")
+        .arg(BandOperation::scaleRangeText());
 }
 
 } // namespace Quorrel

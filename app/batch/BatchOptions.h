@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BandOperation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,11 @@ struct BatchOptions
     bool version = false;
     QStringList pictures;
 };
+
+// The band operation options ask for on a picture `height` rows high: the rows its edges name
+// there, at its scale. nullopt, with the reason in error, when that band does not lie within
+// the picture or holds no row.
+std::optional<BandOperation> BandOperationFor(const BatchOptions& options, int height, QString& error);
 
 // Whether the program's arguments (main's) ask for a batch run (or for --help or --version),
 // read with the program's command-line grammar; then the program opens no window.

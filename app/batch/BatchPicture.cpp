@@ -42,17 +42,13 @@ PictureOutcome StretchPicture(
 
     // The window's bitmap holds the picture in the same form, so both stretch the same pixels.
     const Platform::TIEBitmap master(std::move(decoded.image));
-    const int height = master.Height();
-    const int top = options.top.row(height);
-    const int bottom = options.bottom.row(height);
-    if (top < 0 || bottom > height || bottom <= top)
-        return failure(QStringLiteral("the band of rows %1 to %2 does not fit its %3 rows")
-                           .arg(top)
-                           .arg(bottom)
-                           .arg(height));
+    QString misfit;
+    const std::optional<BandOperation> operation = BandOperationFor(options, master.Height(), misfit);
+    if (!operation)
+        return failure(misfit);
     BandStretcher::Preview preview;
-    if (!stretcher.stretch(master.Image(), top, bottom, options.scale, preview))
-        return failure(NoRowLeft(options.scale));
+    if (!operation->apply(master.Image(), stretcher, preview))
+        return failure(NoRowLeft(operation->scale()));
 
     const OutputTarget target = OutputFor(options, picture, decoded.fileType);
     if (!claims.claim(target.path))

@@ -21,6 +21,7 @@ BandDocument::BandDocument(QObject* parent)
     m_makeTimer.setSingleShot(true);
     m_makeTimer.setInterval(kMakeDelayMs);
     connect(&m_makeTimer, &QTimer::timeout, this, &BandDocument::startMaking);
+    connect(&m_history, &CommitHistory::changed, this, &BandDocument::historyChanged);
 }
 
 BandDocument::~BandDocument()
@@ -108,14 +109,23 @@ void BandDocument::finishOpen(const QString& fileName, LoadedPicture& picture, c
     m_writtenFiles.clear();
     m_phase = Phase::Loaded;
     m_lastError.clear();
-    const bool hadBand = !m_band.IsEmpty();
-    m_band = {};
+    // Undo steps belong to the picture they were made on.
+    m_history.clear();
+    const bool hadBand = m_operation.hasBand();
+    m_operation = m_operation.withoutBand();
     dropResult();
     Q_EMIT masterChanged();
     if (hadBand)
-        Q_EMIT bandChanged(m_band);
+        Q_EMIT bandChanged(band());
     setSaveName(fileName);
     Q_EMIT loaded(fileName);
+}
+
+Platform::TRect BandDocument::band() const
+{
+    if (!m_operation.hasBand())
+        return {};
+    return { 0, m_operation.top(), m_master.width(), m_operation.bottom() };
 }
 
 TOutcome BandDocument::setBand(const Platform::TRect& selection)
@@ -124,14 +134,14 @@ TOutcome BandDocument::setBand(const Platform::TRect& selection)
         return refuseWhenBusy();
     if (m_master.isNull())
         return TOutcome::unchanged();
-    const BandRows rows = ClampBand(selection.Top, selection.Bottom, m_master.height());
+    const BandRows rows = BandOperation(selection.Top, selection.Bottom, scale()).rowsIn(m_master.height());
     if (rows.isEmpty() || selection.IsEmpty())
         return TOutcome::unchanged();
-    const Platform::TRect band { 0, rows.top, m_master.width(), rows.bottom };
-    if (band == m_band && hasResult())
+    const BandOperation operation(rows.top, rows.bottom, scale());
+    if (operation == m_operation && hasResult())
         return TOutcome::unchanged();
-    m_band = band;
-    Q_EMIT bandChanged(m_band);
+    m_operation = operation;
+    Q_EMIT bandChanged(band());
     recompute();
     return TOutcome::done();
 }
@@ -145,10 +155,10 @@ TOutcome BandDocument::clearBand()
 {
     if (isBusy())
         return refuseWhenBusy();
-    if (m_band.IsEmpty() && !hasResult())
+    if (!m_operation.hasBand() && !hasResult())
         return TOutcome::unchanged();
-    m_band = {};
-    Q_EMIT bandChanged(m_band);
+    m_operation = m_operation.withoutBand();
+    Q_EMIT bandChanged(band());
     dropResult();
     return TOutcome::done();
 }
@@ -157,12 +167,12 @@ TOutcome BandDocument::setScale(int percent)
 {
     if (isBusy())
         return refuseWhenBusy();
-    const int scale = std::clamp(percent, kMinScale, kMaxScale);
-    if (scale == m_scale)
+    const BandOperation operation = m_operation.withScale(percent);
+    if (operation == m_operation)
         return TOutcome::unchanged();
-    m_scale = scale;
-    Q_EMIT scaleChanged(m_scale);
-    if (!m_band.IsEmpty())
+    m_operation = operation;
+    Q_EMIT scaleChanged(scale());
+    if (m_operation.hasBand())
         recompute();
     return TOutcome::done();
 }
@@ -173,21 +183,40 @@ TOutcome BandDocument::commit()
         return refuseWhenBusy();
     if (!hasResult())
         return TOutcome::unchanged();
-    QImage next = result().copy();
+    QImage next = waitForResult().copy();
     if (next.isNull()) {
         m_lastError = kNoMemoryForResult;
         return TOutcome::failed(m_lastError);
     }
+    m_history.recordCommit(snapshot());
     m_master = std::move(next);
-    m_band = {};
+    m_operation = m_operation.withoutBand();
     Q_EMIT masterChanged();
-    Q_EMIT bandChanged(m_band);
+    Q_EMIT bandChanged(band());
     return TOutcome::done();
+}
+
+TOutcome BandDocument::undoCommit()
+{
+    if (isBusy())
+        return refuseWhenBusy();
+    if (!m_history.canUndo())
+        return TOutcome::unchanged();
+    return restore(*m_history.undo(snapshot()));
+}
+
+TOutcome BandDocument::redoCommit()
+{
+    if (isBusy())
+        return refuseWhenBusy();
+    if (!m_history.canRedo())
+        return TOutcome::unchanged();
+    return restore(*m_history.redo(snapshot()));
 }
 
 BandDocument::Snapshot BandDocument::snapshot() const
 {
-    return { m_master, m_band, m_scale, m_bandPicture, m_result, m_resultWritten };
+    return { m_master, m_operation, m_bandPicture, m_result, m_resultWritten };
 }
 
 TOutcome BandDocument::restore(const Snapshot& snapshot)
@@ -197,22 +226,20 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
     if (snapshot.master.isNull())
         return TOutcome::unchanged();
     const bool wasEdited = isEdited();
-    const bool newScale = snapshot.scale != m_scale;
+    const bool newScale = snapshot.operation.scale() != scale();
     m_master = snapshot.master;
-    m_band = snapshot.band;
-    m_scale = std::clamp(snapshot.scale, kMinScale, kMaxScale);
+    m_operation = snapshot.operation;
     m_bandPicture = snapshot.bandPicture;
     m_result = snapshot.result;
-    // A result the snapshot did not make is made again from its picture, band and scale.
-    m_resultPending = m_result.isNull()
-        && StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) > 0;
+    // A result the snapshot did not make is made again from its picture and operation.
+    m_resultPending = m_result.isNull() && m_operation.makesResult(m_master.size());
     m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
     resultMoved();
     Q_EMIT masterChanged();
-    Q_EMIT bandChanged(m_band);
+    Q_EMIT bandChanged(band());
     if (newScale)
-        Q_EMIT scaleChanged(m_scale);
+        Q_EMIT scaleChanged(scale());
     Q_EMIT resultChanged();
     if (wasEdited != isEdited())
         Q_EMIT editedChanged(isEdited());
@@ -230,7 +257,7 @@ DocumentJob* BandDocument::startSave(const QString& fileName)
         return nullptr;
     }
     // The worker writes a snapshot: later edits cannot reach a save that is running.
-    const QImage snapshot = result();
+    const QImage snapshot = waitForResult();
     if (snapshot.isNull()) {
         m_lastError = kNoMemoryForResult;
         return nullptr;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "BandDisplay.h"
+#include "BandOperation.h"
 #include "BandStretch.h"
+#include "CommitHistory.h"
 #include "DocumentJob.h"
 #include "Outcome.h"
 #include "PictureFiles.h"
@@ -26,8 +28,8 @@ namespace Quorrel {
 
 // The picture being worked on, without any widget: the master picture, the band, the scale,
 // the result (the band preview and the whole stretched picture), the save name, whether the
-// result is written, and the last error. Views show what it holds and follow its signals;
-// they keep no state of their own.
+// result is written, the undo history of commits, and the last error. Views show what it holds
+// and follow its signals; they keep no state of their own.
 //
 // Loading and saving run as jobs on a worker thread (DocumentJob). While one runs the document
 // is busy: commands that would change it answer TOutcome::Busy and change nothing. A load that
@@ -42,9 +44,7 @@ public:
         Loaded, // a picture is open
     };
 
-    static constexpr int kMinScale = 1;
-    static constexpr int kMaxScale = 300;
-    static constexpr int kDefaultScale = 90;
+    static constexpr int kDefaultScale = BandOperation::kDefaultScale;
     // The views' size in the window's first layout: what a preview must cover by default.
     static constexpr QSize kDefaultPreviewSize { 520, 420 };
     static constexpr int kMakeDelayMs = 150;
@@ -64,19 +64,25 @@ public:
     const Platform::TPictureInfo& masterInfo() const { return m_masterInfo; }
 
     // The band in master pixels: full width, rows [Top, Bottom). Empty when there is none.
-    Platform::TRect band() const { return m_band; }
-    int scale() const { return m_scale; }
+    Platform::TRect band() const;
+    int scale() const { return m_operation.scale(); }
+    // The band and scale as the operation the result is made by.
+    const BandOperation& operation() const { return m_operation; }
 
     // The band as it is, and the whole picture with the band stretched to scale percent. A new
     // band or scale computes neither at once: the views show shownBand and shownResult, and
     // the full-size pictures are made on a worker once the band has rested for kMakeDelayMs
-    // (resultMade follows), or at once when they are asked for first (to save, copy, drag or
+    // (resultMade follows), or at once when they are waited for first (to save, copy, drag or
     // commit).
     bool hasResult() const { return m_hasResult; }
-    const QImage& bandPicture() const;
-    const QImage& result() const;
-    // Whether they have been made.
+    // Makes them now unless they are made already (waiting for a worker making them); null
+    // when there is no result or no memory for it.
+    const QImage& waitForBandPicture();
+    const QImage& waitForResult();
+    // Whether they have been made, and they when they have; null while they are not.
     bool isResultMade() const { return m_hasResult && !m_resultPending; }
+    QImage bandPictureIfMade() const { return isResultMade() ? m_bandPicture : QImage(); }
+    QImage resultIfMade() const { return isResultMade() ? m_result : QImage(); }
     // Their sizes, known without making them; empty when there is no result.
     QSize bandSize() const;
     QSize resultSize() const;
@@ -122,27 +128,26 @@ public:
     TOutcome setBandRows(int top, int bottom);
     // Drops the band and the result.
     TOutcome clearBand();
-    // Clamps to kMinScale..kMaxScale and recomputes the result.
+    // Clamps to the operation's scale range and recomputes the result.
     TOutcome setScale(int percent);
     // The result becomes the master picture for the next pass; the band is dropped, the
-    // result stays as it is until the next band.
+    // result stays as it is until the next band. The state it replaces becomes an undo step
+    // (what could be redone is dropped).
     TOutcome commit();
 
-    // What a commit replaces and undo brings back: the picture, band, scale and result as they
-    // are (the band picture and result null while they are not made), and whether the result
-    // was written.
-    struct Snapshot
-    {
-        QImage master;
-        Platform::TRect band;
-        int scale = kDefaultScale;
-        QImage bandPicture;
-        QImage result;
-        bool resultWritten = false;
-    };
-    Snapshot snapshot() const;
-    // Puts back a snapshot taken from this document's picture (the file and save name stay).
+    // Undo and redo of commits, within CommitHistory's byte budget; opening a picture forgets
+    // them. Each puts back the picture, band, scale and result of that step (the file and save
+    // name stay); Unchanged when there is no such step.
+    bool canUndoCommit() const { return m_history.canUndo(); }
+    bool canRedoCommit() const { return m_history.canRedo(); }
+    TOutcome undoCommit();
+    TOutcome redoCommit();
+    const CommitHistory& history() const { return m_history; }
+
+    // The state as a commit replaces it, and putting such a state back (as undo does).
     // Unchanged when it holds no picture.
+    using Snapshot = BandState;
+    Snapshot snapshot() const;
     TOutcome restore(const Snapshot& snapshot);
 
     // Starts writing the result to fileName (absolute; the format follows its extension). On
@@ -173,6 +178,8 @@ Q_SIGNALS:
     void editedChanged(bool edited);
     void saved(const QString& fileName);
     void savingFailed(const QString& fileName, const QString& error);
+    // A commit was made, undone or redone, or the steps were forgotten.
+    void historyChanged();
 
 private:
     TOutcome refuseWhenBusy();
@@ -181,12 +188,12 @@ private:
     void finishOpen(const QString& fileName, LoadedPicture& picture, const TOutcome& outcome);
     void finishSave(const QString& fileName, const TOutcome& outcome);
     void recompute();
-    // The band picture and result of the band and scale, made now if they are not yet.
-    void makeResult() const;
+    // The band picture and result of the operation, made now if they are not yet.
+    void makeResult();
     // Starts making them on a worker, unless one is at work already.
     void startMaking();
     // A worker's pictures for the result of `generation`, taken when that is still the one due.
-    void takeMade(quint64 generation, BandStretcher::Preview& made) const;
+    void takeMade(quint64 generation, BandStretcher::Preview& made);
     // A new band, scale or picture: what a worker is making now is of no use any more, and a
     // result still to be made is made once the band has rested.
     void resultMoved();
@@ -200,30 +207,30 @@ private:
     int m_masterFileType = 0;
     Platform::TPictureInfo m_masterInfo;
     int m_saveQuality = 0;
-    Platform::TRect m_band;
-    int m_scale = kDefaultScale;
+    BandOperation m_operation;
     QSize m_previewSize = kDefaultPreviewSize;
     bool m_hasResult = false;
-    // The result is that of m_master, m_band and m_scale, not made yet (after a commit the
-    // result is the master itself and always made).
-    mutable bool m_resultPending = false;
-    mutable QImage m_bandPicture;
-    mutable QImage m_result;
+    // The result is that of m_master and m_operation, not made yet (after a commit the result
+    // is the master itself and always made).
+    bool m_resultPending = false;
+    QImage m_bandPicture;
+    QImage m_result;
     bool m_resultWritten = false;
     QString m_saveName;
     // The files written since the picture was opened, as canonical paths.
     QStringList m_writtenFiles;
     QString m_lastError;
-    mutable BandStretcher m_stretcher;
+    BandStretcher m_stretcher;
     BandDisplay m_display;
     // Counts the results due; a worker's pictures of an older one are dropped.
     quint64 m_generation = 0;
     QTimer m_makeTimer;
     // The worker making the result of m_makingGeneration into m_making, while it runs.
-    mutable QThread* m_maker = nullptr;
-    mutable quint64 m_makingGeneration = 0;
-    mutable std::shared_ptr<BandStretcher::Preview> m_making;
+    QThread* m_maker = nullptr;
+    quint64 m_makingGeneration = 0;
+    std::shared_ptr<BandStretcher::Preview> m_making;
     QPointer<DocumentJob> m_job;
+    CommitHistory m_history;
 };
 
 } // namespace Quorrel

@@ -12,7 +12,7 @@ namespace Quorrel {
 
 void BandDocument::recompute()
 {
-    if (StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) == 0) {
+    if (!m_operation.makesResult(m_master.size())) {
         dropResult();
         return;
     }
@@ -46,10 +46,9 @@ void BandDocument::startMaking()
     const quint64 generation = m_generation;
     // The worker has the stretcher to itself while it runs (makeResult waits for it first), so
     // that the buffers of earlier results are reused: a new band then frees no large picture.
-    QThread* maker = QThread::create(
-        [making, stretcher = &m_stretcher, master = m_master, band = m_band, scale = m_scale] {
-            stretcher->stretch(master, band.Top, band.Bottom, scale, *making);
-        });
+    QThread* maker = QThread::create([making, stretcher = &m_stretcher, master = m_master, operation = m_operation] {
+        operation.apply(master, *stretcher, *making);
+    });
     m_maker = maker;
     m_making = making;
     m_makingGeneration = generation;
@@ -68,7 +67,7 @@ void BandDocument::startMaking()
     maker->start(QThread::LowPriority);
 }
 
-void BandDocument::takeMade(quint64 generation, BandStretcher::Preview& made) const
+void BandDocument::takeMade(quint64 generation, BandStretcher::Preview& made)
 {
     if (!m_resultPending || generation != m_generation || made.result.isNull())
         return;
@@ -77,7 +76,7 @@ void BandDocument::takeMade(quint64 generation, BandStretcher::Preview& made) co
     m_resultPending = false;
 }
 
-void BandDocument::makeResult() const
+void BandDocument::makeResult()
 {
     if (!m_resultPending)
         return;
@@ -91,20 +90,20 @@ void BandDocument::makeResult() const
     }
     BandStretcher::Preview made;
     // The band is known to make a picture; only a failed allocation leaves the result null.
-    if (m_stretcher.stretch(m_master, m_band.Top, m_band.Bottom, m_scale, made)) {
+    if (m_operation.apply(m_master, m_stretcher, made)) {
         m_bandPicture = std::move(made.band);
         m_result = std::move(made.result);
     }
     m_resultPending = false;
 }
 
-const QImage& BandDocument::bandPicture() const
+const QImage& BandDocument::waitForBandPicture()
 {
     makeResult();
     return m_bandPicture;
 }
 
-const QImage& BandDocument::result() const
+const QImage& BandDocument::waitForResult()
 {
     makeResult();
     return m_result;
@@ -116,8 +115,7 @@ QSize BandDocument::bandSize() const
         return {};
     if (!m_resultPending)
         return m_bandPicture.size();
-    const BandRows rows = ClampBand(m_band.Top, m_band.Bottom, m_master.height());
-    return { m_master.width(), rows.rows() };
+    return m_operation.bandSize(m_master.size());
 }
 
 QSize BandDocument::resultSize() const
@@ -126,7 +124,7 @@ QSize BandDocument::resultSize() const
         return {};
     if (!m_resultPending)
         return m_result.size();
-    return { m_master.width(), StretchedHeight(m_master.height(), m_band.Top, m_band.Bottom, m_scale) };
+    return m_operation.resultSize(m_master.size());
 }
 
 QImage BandDocument::shownBand(QSize target)
@@ -134,11 +132,11 @@ QImage BandDocument::shownBand(QSize target)
     if (!m_hasResult)
         return {};
     if (m_resultPending) {
-        const QImage shown = m_display.band(m_master, ClampBand(m_band.Top, m_band.Bottom, m_master.height()), target);
+        const QImage shown = m_operation.displayBand(m_display, m_master, target);
         if (!shown.isNull())
             return shown;
     }
-    return Platform::DisplayCopy(bandPicture(), target);
+    return Platform::DisplayCopy(waitForBandPicture(), target);
 }
 
 QImage BandDocument::shownResult(QSize target)
@@ -146,11 +144,11 @@ QImage BandDocument::shownResult(QSize target)
     if (!m_hasResult)
         return {};
     if (m_resultPending) {
-        const QImage shown = m_display.result(m_master, { m_band.Top, m_band.Bottom }, m_scale, target);
+        const QImage shown = m_operation.displayResult(m_display, m_master, target);
         if (!shown.isNull())
             return shown;
     }
-    return Platform::DisplayCopy(result(), target);
+    return Platform::DisplayCopy(waitForResult(), target);
 }
 
 QImage BandDocument::shownBand(QSize target, QRect source)
@@ -160,8 +158,8 @@ QImage BandDocument::shownBand(QSize target, QRect source)
     if (source == QRect(QPoint(0, 0), bandSize()))
         return shownBand(target);
     if (m_resultPending)
-        return m_display.bandPart(m_master, ClampBand(m_band.Top, m_band.Bottom, m_master.height()), target, source);
-    return Platform::DisplayCopy(bandPicture().copy(source), target);
+        return m_operation.displayBand(m_display, m_master, target, source);
+    return Platform::DisplayCopy(waitForBandPicture().copy(source), target);
 }
 
 QImage BandDocument::shownResult(QSize target, QRect source)
@@ -171,8 +169,8 @@ QImage BandDocument::shownResult(QSize target, QRect source)
     if (source == QRect(QPoint(0, 0), resultSize()))
         return shownResult(target);
     if (m_resultPending)
-        return m_display.resultPart(m_master, { m_band.Top, m_band.Bottom }, m_scale, target, source);
-    return Platform::DisplayCopy(result().copy(source), target);
+        return m_operation.displayResult(m_display, m_master, target, source);
+    return Platform::DisplayCopy(waitForResult().copy(source), target);
 }
 
 void BandDocument::dropResult()

@@ -13,6 +13,7 @@
 #include "CodecMetadata.h"
 #include "CodecPngRead.h"
 #include "CodecTiffPlanar.h"
+#include "CodecVariants.h"
 #include "CodecWebpRead.h"
 #include "JpegQuality.h"
 #include "Orientation.h"
@@ -170,8 +171,8 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInf
         return {};
     if (format.fileType == ioWebP && !WebpFitsDecodeBudget(bytes, error))
         return {};
-    if (format.fileType == ioTIFF && IsPlanar16BitTiff(bytes))
-        image = TiffPlanarDecode(bytes, error);
+    if (DecodeVariant(format.fileType, bytes, image, error))
+        secondReader = false;
     else if (format.reader == TCodecLibrary::Qt)
         secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
     else if (format.reader == TCodecLibrary::Own)

@@ -1,14 +1,16 @@
-// Stands in for the image library's reader of TIFF pictures stored plane by plane.
+// Stands in for the image library's reader of the TIFF variants Qt's reader does not take.
 // SPDX-License-Identifier: MIT
 #include "CodecTiffPlanar.h"
 
 #include "CodecLimits.h"
 #include "CodecLog.h"
 
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -97,41 +99,153 @@ TiffPtr open(MemoryTiff& memory)
 
 struct Layout
 {
-    uint32_t width = 0, height = 0;
-    uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = SAMPLEFORMAT_UINT;
-    bool associatedAlpha = false;
+    uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0, rowsPerStrip = 0;
+    uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = SAMPLEFORMAT_UINT, compression = 0;
+    bool tiled = false, alpha = false, associatedAlpha = false, hasRange = false;
+    double rangeLow = 0, rangeHigh = 1;
+    int colourSamples() const { return photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1 : 3; }
 };
 
-void readLayout(TIFF* tiff, Layout& l)
+Layout layoutOf(TIFF* tiff)
 {
+    Layout l;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l.height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &l.bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l.format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l.compression);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric);
+    l.tiled = TIFFIsTiled(tiff);
+    if (l.tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &l.tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &l.tileHeight);
+    } else {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &l.rowsPerStrip);
+        l.tileWidth = l.width;
+        l.tileHeight = std::min(l.rowsPerStrip, l.height);
+    }
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra)
-        l.associatedAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra) {
+        // An alpha the samples do not hold is none.
+        l.alpha = (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA) && l.samples > l.colourSamples();
+        l.associatedAlpha = l.alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    // Floats of another range than 0..1 say so in these two tags.
+    double low = 0, high = 0;
+    if (TIFFGetField(tiff, TIFFTAG_SMINSAMPLEVALUE, &low) && TIFFGetField(tiff, TIFFTAG_SMAXSAMPLEVALUE, &high) && high > low) {
+        l.hasRange = true;
+        l.rangeLow = low;
+        l.rangeHigh = high;
+    }
+    return l;
 }
 
-bool planar16(TIFF* tiff, Layout& l)
+// The variants Qt's TIFF reader refuses or garbles: 16-bit samples in tiles or in separate
+// planes, depths between 8 and 16 bits, 32-bit floats, CIE L*a*b*, and JPEG at more than
+// 12 bits (refused here with a message of its own).
+bool ownVariant(const Layout& l)
 {
-    readLayout(tiff, l);
-    return l.planar == PLANARCONFIG_SEPARATE && l.bits == 16 && l.format == SAMPLEFORMAT_UINT
-        && l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4) && !TIFFIsTiled(tiff);
+    if (l.compression == COMPRESSION_JPEG && l.bits > 12)
+        return true;
+    const bool grey = (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) && l.samples >= 1;
+    const bool colour = (l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_CIELAB) && l.samples >= 3;
+    if (!grey && !colour)
+        return false;
+    if (l.photometric == PHOTOMETRIC_CIELAB)
+        return (l.bits == 8 || l.bits == 16) && l.format != SAMPLEFORMAT_IEEEFP;
+    if (l.format == SAMPLEFORMAT_IEEEFP)
+        return l.bits == 32;
+    if (l.format != SAMPLEFORMAT_UINT)
+        return false;
+    if (l.bits == 16)
+        return l.tiled || l.planar == PLANARCONFIG_SEPARATE;
+    return l.bits > 8 && l.bits < 16;
+}
+
+// Sample `index` of a row of packed samples, as stored (floats as their bits).
+uint32_t rawSample(const uint8_t* row, size_t index, int bits)
+{
+    switch (bits) {
+    case 8:
+        return row[index];
+    case 16:
+        return reinterpret_cast<const uint16_t*>(row)[index];
+    case 32:
+        return reinterpret_cast<const uint32_t*>(row)[index];
+    default: {
+        // Packed most significant bit first, across byte boundaries.
+        const size_t first = index * size_t(bits);
+        uint32_t v = 0;
+        for (int i = 0; i < bits; ++i) {
+            const size_t bit = first + size_t(i);
+            v = v << 1 | ((row[bit / 8] >> (7 - bit % 8)) & 1);
+        }
+        return v;
+    }
+    }
+}
+
+// A sample on the display's 16-bit scale: integers scaled so their largest value is 65535,
+// floats from 0..1 (or the stated sample range) clamped.
+uint16_t displayed(uint32_t raw, const Layout& l)
+{
+    if (l.format == SAMPLEFORMAT_IEEEFP) {
+        float f;
+        std::memcpy(&f, &raw, sizeof f);
+        double v = l.hasRange ? (double(f) - l.rangeLow) / (l.rangeHigh - l.rangeLow) : double(f);
+        v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+        return uint16_t(std::lround(v * 65535));
+    }
+    const uint32_t largest = (1u << l.bits) - 1;
+    return uint16_t((uint64_t(raw) * 65535 + largest / 2) / largest);
+}
+
+// Component `which` of a CIE L*a*b* sample as stored: L* (unsigned) as 0..100, a* and b*
+// (signed) as themselves.
+double labComponent(int which, uint32_t raw, int bits)
+{
+    if (which == 0)
+        return raw * 100.0 / (bits == 8 ? 255 : 65535);
+    return bits == 8 ? double(int8_t(raw)) : int16_t(raw) / 256.0;
+}
+
+struct TransformCloser
+{
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+
+// CIE L*a*b* (D50, as TIFF keeps it) to sRGB, adapted to sRGB's white by lcms.
+QImage labToSrgb(const std::vector<float>& lab, int width, int height, QString& error)
+{
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    std::unique_ptr<void, TransformCloser> transform(labProfile && srgb
+            ? cmsCreateTransform(labProfile, TYPE_Lab_FLT, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
+            : nullptr);
+    if (labProfile)
+        cmsCloseProfile(labProfile);
+    if (srgb)
+        cmsCloseProfile(srgb);
+    QImage image(width, height, QImage::Format_RGB888);
+    if (!transform || image.isNull()) {
+        error = QStringLiteral("The CIE L*a*b* colours cannot be converted");
+        return {};
+    }
+    for (int y = 0; y < height; ++y)
+        cmsDoTransform(transform.get(), lab.data() + size_t(y) * size_t(width) * 3, image.scanLine(y), cmsUInt32Number(width));
+    return image;
 }
 
 } // namespace
 
-bool IsPlanar16BitTiff(const QByteArray& data)
+bool IsOwnTiffVariant(const QByteArray& data)
 {
     MemoryTiff memory { data, 0, {} };
     const TiffPtr tiff = open(memory);
-    Layout layout;
-    return tiff && planar16(tiff.get(), layout);
+    return tiff && ownVariant(layoutOf(tiff.get()));
 }
 
 bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
@@ -140,9 +254,8 @@ bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
     const TiffPtr tiff = open(memory);
     if (!tiff)
         return true;
-    Layout l;
-    readLayout(tiff.get(), l);
-    const bool tiled = TIFFIsTiled(tiff.get());
+    const Layout l = layoutOf(tiff.get());
+    const bool tiled = l.tiled;
     // libtiff's RGBA reader takes the strips of up to four planes at once.
     const uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? std::clamp<uint64_t>(l.samples, 1, 4) : 1;
     const uint64_t block = tiled ? TIFFTileSize64(tiff.get()) : TIFFStripSize64(tiff.get());
@@ -166,37 +279,117 @@ bool TiffFitsDecodeBudget(const QByteArray& data, QString& error)
     return false;
 }
 
-QImage TiffPlanarDecode(const QByteArray& data, QString& error)
+QImage TiffVariantDecode(const QByteArray& data, QString& error)
 {
     MemoryTiff memory { data, 0, {} };
     const TiffPtr tiff = open(memory);
-    Layout l;
-    if (!tiff || !planar16(tiff.get(), l)) {
-        error = memory.error.isEmpty() ? QStringLiteral("Not a planar 16-bit TIFF") : memory.error;
+    const Layout l = tiff ? layoutOf(tiff.get()) : Layout();
+    if (!tiff || !ownVariant(l)) {
+        error = memory.error.isEmpty() ? QStringLiteral("Not a TIFF variant this reader knows") : memory.error;
         return {};
     }
-    if (l.width > uint32_t(INT_MAX) || l.height > uint32_t(INT_MAX) || !FitsDecodeBudget(QSize(int(l.width), int(l.height)), error))
+    if (l.compression == COMPRESSION_JPEG && l.bits > 12) {
+        error = QStringLiteral("TIFF with JPEG compression at %1 bits a sample is not supported").arg(l.bits);
         return {};
-    const bool alpha = l.samples == 4;
-    QImage image(int(l.width), int(l.height), alpha ? (l.associatedAlpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888) : QImage::Format_RGBX8888);
-    if (image.isNull() || TIFFScanlineSize(tiff.get()) < tmsize_t(l.width) * 2) {
+    }
+    if (l.width == 0 || l.height == 0 || l.width > uint32_t(INT_MAX) || l.height > uint32_t(INT_MAX) || l.tileWidth == 0 || l.tileHeight == 0) {
+        error = QStringLiteral("The TIFF header gives no valid picture size");
+        return {};
+    }
+    if (!FitsDecodeBudget(QSize(int(l.width), int(l.height)), error))
+        return {};
+    const bool lab = l.photometric == PHOTOMETRIC_CIELAB;
+    // Three floats a pixel for L*a*b*, four 16-bit samples for the others.
+    if (uint64_t(l.width) * l.height * (lab ? 12 : 8) > uint64_t(DecodeBudget())) {
+        error = QStringLiteral("The TIFF claims %1 x %2 pixels, more than a picture may take").arg(l.width).arg(l.height);
+        return {};
+    }
+    const int colours = l.colourSamples();
+    const int used = colours + (l.alpha ? 1 : 0);
+    const bool greyOnly = colours == 1 && !l.alpha;
+    QImage image;
+    std::vector<float> labSamples;
+    if (lab)
+        labSamples.resize(size_t(l.width) * l.height * 3);
+    else
+        image = QImage(int(l.width), int(l.height), greyOnly ? QImage::Format_Grayscale16
+                : l.alpha ? (l.associatedAlpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
+                          : QImage::Format_RGBX64);
+    if (!lab && image.isNull()) {
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(l.width).arg(l.height);
         return {};
     }
-    image.fill(Qt::white);
-    std::vector<uint16_t> row(size_t(TIFFScanlineSize(tiff.get())) / 2 + 1);
-    for (uint16_t s = 0; s < l.samples; ++s) {
-        for (uint32_t y = 0; y < l.height; ++y) {
-            if (TIFFReadScanline(tiff.get(), row.data(), y, s) < 0) {
-                error = memory.error.isEmpty() ? QStringLiteral("The TIFF pixel data is damaged") : memory.error;
-                return {};
+    // Pixels no tile or strip reaches stay black rather than hold old memory.
+    if (!lab)
+        image.fill(0);
+    const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+    const int chunkSamples = separate ? 1 : l.samples;
+    const tmsize_t chunkSize = l.tiled ? TIFFTileSize(tiff.get()) : TIFFStripSize(tiff.get());
+    const uint32_t chunks = l.tiled ? TIFFNumberOfTiles(tiff.get()) : TIFFNumberOfStrips(tiff.get());
+    const uint32_t perPlane = separate ? chunks / l.samples : chunks;
+    const uint32_t across = (l.width + l.tileWidth - 1) / l.tileWidth;
+    const size_t rowBytes = (size_t(l.tileWidth) * size_t(chunkSamples) * l.bits + 7) / 8;
+    if (chunkSize <= 0 || perPlane == 0) {
+        error = memory.error.isEmpty() ? QStringLiteral("The TIFF pixel data is damaged") : memory.error;
+        return {};
+    }
+    std::vector<uint8_t> buffer(static_cast<size_t>(chunkSize));
+    for (uint32_t c = 0; c < perPlane * (separate ? l.samples : 1u); ++c) {
+        const uint32_t plane = separate ? c / perPlane : 0;
+        const uint32_t index = c % perPlane;
+        if (separate && plane >= uint32_t(used))
+            break;
+        const uint32_t x0 = l.tiled ? index % across * l.tileWidth : 0;
+        const uint32_t y0 = l.tiled ? index / across * l.tileHeight : index * l.tileHeight;
+        if (y0 >= l.height)
+            continue;
+        const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff.get(), c, buffer.data(), chunkSize)
+                                     : TIFFReadEncodedStrip(tiff.get(), c, buffer.data(), chunkSize);
+        const uint32_t rows = std::min(l.tileHeight, l.height - y0);
+        const uint32_t columns = std::min(l.tileWidth, l.width - x0);
+        if (got < 0 || size_t(got) < rowBytes * rows) {
+            error = memory.error.isEmpty() ? QStringLiteral("The TIFF pixel data is damaged") : memory.error;
+            return {};
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* row = buffer.data() + rowBytes * r;
+            const uint32_t y = y0 + r;
+            for (uint32_t x = 0; x < columns; ++x) {
+                const size_t pixel = size_t(y) * l.width + x0 + x;
+                for (int s = 0; s < chunkSamples; ++s) {
+                    const int channel = separate ? int(plane) : s;
+                    if (channel >= used)
+                        break;
+                    const uint32_t raw = rawSample(row, size_t(x) * size_t(chunkSamples) + size_t(s), l.bits);
+                    if (lab) {
+                        if (channel < 3)
+                            labSamples[pixel * 3 + size_t(channel)] = float(labComponent(channel, raw, l.bits));
+                        continue;
+                    }
+                    uint16_t v = displayed(raw, l);
+                    const bool isAlpha = channel == colours;
+                    if (!isAlpha && l.photometric == PHOTOMETRIC_MINISWHITE)
+                        v = uint16_t(65535 - v);
+                    auto* out = reinterpret_cast<uint16_t*>(image.scanLine(int(y)));
+                    if (greyOnly) {
+                        out[x0 + x] = v;
+                    } else if (isAlpha) {
+                        out[size_t(x0 + x) * 4 + 3] = v;
+                    } else if (colours == 1) {
+                        for (int k = 0; k < 3; ++k)
+                            out[size_t(x0 + x) * 4 + size_t(k)] = v;
+                    } else {
+                        out[size_t(x0 + x) * 4 + size_t(channel)] = v;
+                    }
+                    if (!l.alpha && !greyOnly)
+                        out[size_t(x0 + x) * 4 + 3] = 65535;
+                }
             }
-            uint8_t* out = image.scanLine(int(y)) + s;
-            for (uint32_t x = 0; x < l.width; ++x)
-                out[size_t(x) * 4] = uint8_t((uint32_t(row[x]) * 255 + 32767) / 65535);
         }
     }
-    return image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (lab)
+        return labToSrgb(labSamples, int(l.width), int(l.height), error);
+    return l.associatedAlpha ? image.convertToFormat(QImage::Format_RGBA64) : image;
 }
 
 namespace {

@@ -231,7 +231,7 @@ private Q_SLOTS:
         BandDocument document;
         QVERIFY(document.open(m_picture).succeeded());
         QVERIFY(document.setBand(TRect { 5, 10, 20, 30 }).succeeded());
-        const QImage result = document.result();
+        const QImage result = document.waitForResult();
         const TRect band = document.band();
 
         QSignalSpy failed(&document, &BandDocument::loadingFailed);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(document.saveName(), m_picture);
         QCOMPARE(document.master().convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
         QCOMPARE(document.band(), band);
-        QCOMPARE(document.result(), result);
+        QCOMPARE(document.waitForResult(), result);
         QVERIFY(document.isEdited());
     }
 
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QVERIFY(document.setBand(TRect { 3, 10, 9, 30 }).succeeded());
         QCOMPARE(document.band(), (TRect { 0, 10, 64, 30 }));
         // 20 rows at 90 % are 18: the result is two rows shorter.
-        QCOMPARE(document.result().size(), QSize(64, 46));
-        QCOMPARE(document.bandPicture().size(), QSize(64, 20));
+        QCOMPARE(document.waitForResult().size(), QSize(64, 46));
+        QCOMPARE(document.waitForBandPicture().size(), QSize(64, 20));
     }
 
     // A band at rest gets its full-size result made on a worker; asking at once makes it
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(!document.isResultMade());
         QCOMPARE(document.resultSize(), QSize(64, 46));
         QCOMPARE(document.bandSize(), QSize(64, 20));
-        const QImage askedFor = document.result().copy();
+        const QImage askedFor = document.waitForResult().copy();
         QVERIFY(document.isResultMade());
 
         QVERIFY(document.setScale(150).succeeded());
@@ -379,8 +379,8 @@ private Q_SLOTS:
         QVERIFY(made.wait());
         QCOMPARE(made.count(), 1);
         QVERIFY(document.isResultMade());
-        QCOMPARE(document.result(), askedFor);
-        QCOMPARE(document.bandPicture(), document.master().copy(0, 10, 64, 20));
+        QCOMPARE(document.waitForResult(), askedFor);
+        QCOMPARE(document.waitForBandPicture(), document.master().copy(0, 10, 64, 20));
     }
 
     void saveWritesTheResultAndNamesIt()
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QSignalSpy saved(&document, &BandDocument::saved);
         QCOMPARE(document.save(target).kind, TOutcome::Done);
         QCOMPARE(saved.count(), 1);
-        QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB888), document.result());
+        QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB888), document.waitForResult());
         QCOMPARE(document.saveName(), target);
         // Nothing but the picture, its source and the result: no temporary left.
         QCOMPARE(entries(path(QStringLiteral("Pics"))), (QStringList { "Final.PNG", "Tower.png" }));
@@ -453,7 +453,7 @@ private Q_SLOTS:
         BandDocument document;
         QVERIFY(document.open(m_picture).succeeded());
         QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
-        const QImage result = document.result();
+        const QImage result = document.waitForResult();
         QSignalSpy busy(&document, &BandDocument::busyChanged);
         Quorrel::DocumentJob* job = document.startSave(path(QStringLiteral("Pics/Final.PNG")));
         QVERIFY(job);
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!document.isBusy());
         QCOMPARE(ended, std::optional(TOutcome::Cancelled));
         QCOMPARE(busy.count(), 2);
-        QCOMPARE(document.result(), result);
+        QCOMPARE(document.waitForResult(), result);
         QCOMPARE(document.scale(), BandDocument::kDefaultScale);
         QVERIFY(document.isEdited());
         QCOMPARE(document.saveName(), m_picture);
@@ -520,14 +520,106 @@ private Q_SLOTS:
         BandDocument document;
         QVERIFY(document.open(m_picture).succeeded());
         QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
-        const QImage result = document.result();
+        const QImage result = document.waitForResult();
         QVERIFY(document.commit().succeeded());
         QCOMPARE(document.master(), result);
         QVERIFY(document.band().IsEmpty());
         QCOMPARE(document.masterFile(), m_picture);
         QCOMPARE(document.saveName(), m_picture);
         QVERIFY(document.setBand(TRect { 0, 0, 64, 10 }).succeeded());
-        QCOMPARE(document.result().height(), 46 - 1);
+        QCOMPARE(document.waitForResult().height(), 46 - 1);
+    }
+
+    // The document keeps its own undo steps: a commit made without any window is taken back
+    // with the picture, band and scale it replaced, and done again; a new commit drops what
+    // could be redone; opening a picture forgets the steps.
+    void commitsAreUndoneAndRedoneWithoutAWindow()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QSignalSpy history(&document, &BandDocument::historyChanged);
+        QCOMPARE(document.undoCommit().kind, TOutcome::Unchanged);
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(document.setScale(150).succeeded());
+        const QImage opened = document.master();
+        const QImage first = document.waitForResult().copy();
+        QVERIFY(document.commit().succeeded());
+        QVERIFY(document.canUndoCommit());
+        QVERIFY(!document.canRedoCommit());
+        QCOMPARE(history.count(), 1);
+        QVERIFY(document.setBand(TRect { 0, 0, 64, 8 }).succeeded());
+        QVERIFY(document.setScale(50).succeeded());
+        const QImage second = document.waitForResult().copy();
+        QVERIFY(document.commit().succeeded());
+        QCOMPARE(document.master(), second);
+
+        QSignalSpy scales(&document, &BandDocument::scaleChanged);
+        QVERIFY(document.undoCommit().succeeded());
+        QCOMPARE(document.master(), first);
+        QCOMPARE(document.band(), (TRect { 0, 0, 64, 8 }));
+        QCOMPARE(document.scale(), 50);
+        QCOMPARE(scales.count(), 0);
+        QCOMPARE(document.waitForResult(), second);
+        QVERIFY(document.undoCommit().succeeded());
+        QCOMPARE(document.master(), opened);
+        QCOMPARE(document.band(), (TRect { 0, 10, 64, 30 }));
+        QCOMPARE(document.scale(), 150);
+        QCOMPARE(scales.count(), 1);
+        QCOMPARE(document.waitForResult(), first);
+        QVERIFY(!document.canUndoCommit());
+        QCOMPARE(document.undoCommit().kind, TOutcome::Unchanged);
+
+        // Redo brings back the state undo left: the first commit's picture with the band and
+        // scale made on it.
+        QVERIFY(document.redoCommit().succeeded());
+        QCOMPARE(document.master(), first);
+        QCOMPARE(document.band(), (TRect { 0, 0, 64, 8 }));
+        QCOMPARE(document.scale(), 50);
+        QVERIFY(document.canRedoCommit());
+        // A new commit here drops the second one, which could have been redone.
+        QVERIFY(document.setBand(TRect { 0, 5, 64, 6 }).succeeded());
+        QVERIFY(document.commit().succeeded());
+        QVERIFY(!document.canRedoCommit());
+        QCOMPARE(document.redoCommit().kind, TOutcome::Unchanged);
+        QCOMPARE(document.history().undoSteps(), 2);
+
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(!document.canUndoCommit());
+        QVERIFY(!document.canRedoCommit());
+    }
+
+    // While a save runs, undo and redo wait like every other change, and keep their step.
+    void undoWaitsWhileBusy()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(document.commit().succeeded());
+        QVERIFY(document.setBand(TRect { 0, 0, 64, 4 }).succeeded());
+        Quorrel::DocumentJob* job = document.startSave(path(QStringLiteral("Pics/Final.PNG")));
+        QVERIFY(job);
+        QCOMPARE(document.undoCommit().kind, TOutcome::Busy);
+        QTRY_VERIFY(!document.isBusy());
+        QVERIFY(document.canUndoCommit());
+        QVERIFY(document.undoCommit().succeeded());
+        QCOMPARE(document.master().height(), 48);
+    }
+
+    // A result not yet made is not made by asking whether it is: only a wait makes it.
+    void onlyAnExplicitWaitMakesTheResult()
+    {
+        BandDocument document;
+        QVERIFY(document.open(m_picture).succeeded());
+        QVERIFY(document.setBand(TRect { 0, 10, 64, 30 }).succeeded());
+        QVERIFY(!document.isResultMade());
+        QVERIFY(document.resultIfMade().isNull());
+        QVERIFY(document.bandPictureIfMade().isNull());
+        QCOMPARE(document.resultSize(), QSize(64, 46));
+        QVERIFY(!document.isResultMade());
+        const QImage made = document.waitForResult();
+        QCOMPARE(made.size(), QSize(64, 46));
+        QCOMPARE(document.resultIfMade(), made);
+        QCOMPARE(document.bandPictureIfMade(), document.master().copy(0, 10, 64, 20).convertToFormat(QImage::Format_RGB888));
     }
 };
 

@@ -869,25 +869,69 @@ private Q_SLOTS:
         QCOMPARE(form->Scale->value(), value);
     }
 
-    // Ctrl+A in the Scale box is Save as, not the box's select-all.
-    void ctrlAInTheScaleBoxIsSaveAs()
+    // Ctrl+A in the number boxes is Save as, not the box's select-all.
+    void ctrlAInANumberBoxIsSaveAs_data()
     {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Scale") << "Scale";
+        QTest::newRow("first row") << "FirstRow";
+        QTest::newRow("rows") << "BandRows";
+    }
+    void ctrlAInANumberBoxIsSaveAs()
+    {
+        QFETCH(QString, box);
         FormPtr form = createForm({ m_picture });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->MakePreview(TRect { 0, 10, 64, 30 });
         QVERIFY(form->SaveAsItem->isEnabled());
         QSignalSpy saveAs(form->SaveAsItem, &QAction::triggered);
+        auto* focused = form->findChild<QSpinBox*>(box);
+        QVERIFY(focused);
         form->activateWindow();
-        form->Scale->setFocus();
-        QTRY_VERIFY(form->Scale->hasFocus());
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
         // The dialog the item opens is cancelled at once.
         QTimer::singleShot(0, [] {
             QTRY_VERIFY(QApplication::activeModalWidget());
             QApplication::activeModalWidget()->close();
         });
-        QTest::keyClick(form->Scale, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(saveAs.count(), 1);
+    }
+
+    // In the row boxes Ctrl+Z and Ctrl+Shift+Z are the commit history's, as everywhere but
+    // in the Scale box.
+    void rowBoxesLeaveUndoToTheCommits_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("first row") << "FirstRow";
+        QTest::newRow("rows") << "BandRows";
+    }
+    void rowBoxesLeaveUndoToTheCommits()
+    {
+        QFETCH(QString, box);
+        FormPtr form = createForm({ m_picture });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->MakePreview(TRect { 0, 10, 64, 30 });
+        QVERIFY(form->Document->commit().succeeded());
+        auto* undoItem = form->findChild<QAction*>(QStringLiteral("UndoItem"));
+        auto* redoItem = form->findChild<QAction*>(QStringLiteral("RedoItem"));
+        QVERIFY(undoItem && redoItem);
+        QTRY_VERIFY(undoItem->isEnabled());
+        QSignalSpy undone(undoItem, &QAction::triggered);
+        QSignalSpy redone(redoItem, &QAction::triggered);
+        auto* focused = form->findChild<QSpinBox*>(box);
+        QVERIFY(focused);
+        form->activateWindow();
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(undone.count(), 1);
+        QTRY_VERIFY(redoItem->isEnabled());
+        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(redone.count(), 1);
     }
 
     // The menus open from the keyboard: F10 opens the first menu.

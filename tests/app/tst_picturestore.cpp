@@ -92,10 +92,10 @@ class TestPictureStore : public QObject
             told << Quorrel::StretchPicture(batchOptions(target, overwrite), m_source, stretcher, claims).error;
         }
 
-        told << Quorrel::WriteDragFile(document.result(), target, {}).error;
+        told << Quorrel::WriteDragFile(document.waitForResult(), target, {}).error;
 
         try {
-            Korvex::TIEBitMapHelper::SaveToFile(Platform::TIEBitmap(document.result()), target);
+            Korvex::TIEBitMapHelper::SaveToFile(Platform::TIEBitmap(document.waitForResult()), target);
             told << QString();
         } catch (const Platform::Exception& e) {
             told << e.Message();

@@ -154,8 +154,8 @@ private Q_SLOTS:
         QVERIFY(!form->Document->isResultMade());
 
         // The same views showing the full-size pictures themselves.
-        form->Selection->Assign(form->Document->bandPicture());
-        form->Final->Assign(form->Document->result());
+        form->Selection->Assign(form->Document->waitForBandPicture());
+        form->Final->Assign(form->Document->waitForResult());
         QVERIFY(form->Document->isResultMade());
         const int bandDifference = largestChannelDifference(shownBand, form->Selection->grab().toImage());
         QVERIFY2(bandDifference <= tolerance, qPrintable(QString::number(bandDifference)));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(made.wait());
         QVERIFY(form->Document->isResultMade());
         const QImage shown = form->Final->grab().toImage();
-        form->Final->Assign(form->Document->result());
+        form->Final->Assign(form->Document->waitForResult());
         QCOMPARE(largestChannelDifference(shown, form->Final->grab().toImage()), 0);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Undo and redo of commits: steps come back in order, a new commit drops what could be redone,
 // and the pictures kept stay within the budget, the oldest dropped first.
+#include "BandDocument.h"
 #include "CommitHistory.h"
 
 #include <QSignalSpy>
@@ -18,7 +19,7 @@ BandState state(int scale, int height = 10)
 {
     QImage picture(10, height, QImage::Format_RGB32);
     picture.fill(qRgb(scale, 0, 0));
-    return { picture, Platform::TRect { 0, 1, 10, 5 }, scale, QImage(), QImage(), scale % 2 == 0 };
+    return { picture, Quorrel::BandOperation(1, 5, scale), QImage(), QImage(), scale % 2 == 0 };
 }
 
 } // namespace
@@ -39,15 +40,15 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
         // Now at 3: undo gives 2, then 1; redo gives 2, then 3 back.
         std::optional<BandState> back = history.undo(state(3));
-        QCOMPARE(back->scale, 2);
+        QCOMPARE(back->operation.scale(), 2);
         QCOMPARE(back->master.pixel(0, 0), qRgb(2, 0, 0));
-        QCOMPARE(back->band, (Platform::TRect { 0, 1, 10, 5 }));
+        QCOMPARE(back->operation, Quorrel::BandOperation(1, 5, 2));
         QVERIFY(back->resultWritten);
-        QCOMPARE(history.undo(*back)->scale, 1);
+        QCOMPARE(history.undo(*back)->operation.scale(), 1);
         QVERIFY(!history.canUndo());
         QCOMPARE(history.redoSteps(), 2);
-        QCOMPARE(history.redo(state(1))->scale, 2);
-        QCOMPARE(history.redo(state(2))->scale, 3);
+        QCOMPARE(history.redo(state(1))->operation.scale(), 2);
+        QCOMPARE(history.redo(state(2))->operation.scale(), 3);
         QVERIFY(!history.canRedo());
         QVERIFY(!history.redo(state(3)));
         QCOMPARE(history.undoSteps(), 2);
@@ -62,8 +63,8 @@ private Q_SLOTS:
         QVERIFY(history.canRedo());
         history.recordCommit(state(7));
         QVERIFY(!history.canRedo());
-        QCOMPARE(history.undo(state(8))->scale, 7);
-        QCOMPARE(history.undo(state(7))->scale, 1);
+        QCOMPARE(history.undo(state(8))->operation.scale(), 7);
+        QCOMPARE(history.undo(state(7))->operation.scale(), 1);
     }
 
     void clearForgetsEverything()
@@ -105,7 +106,7 @@ private Q_SLOTS:
         int oldest = 0;
         BandState current = state(100);
         while (std::optional<BandState> back = history.undo(current)) {
-            oldest = back->scale;
+            oldest = back->operation.scale();
             current = *back;
         }
         QCOMPARE(oldest, oldestKept);
@@ -125,7 +126,7 @@ private Q_SLOTS:
         document.setBand(Platform::TRect { 0, 5, 20, 15 });
         document.setScale(150);
         const BandState before = document.snapshot();
-        const QImage result = document.result();
+        const QImage result = document.waitForResult();
         QVERIFY(document.commit().succeeded());
         QCOMPARE(document.master().height(), 35);
         QVERIFY(document.setScale(60).succeeded());
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(document.master(), before.master);
         QCOMPARE(document.band(), (Platform::TRect { 0, 5, 20, 15 }));
         QCOMPARE(document.scale(), 150);
-        QCOMPARE(document.result(), result);
+        QCOMPARE(document.waitForResult(), result);
         QVERIFY(document.isEdited());
         QCOMPARE(document.saveName(), file);
         // A snapshot without a picture changes nothing.
@@ -154,7 +155,7 @@ private Q_SLOTS:
         history.recordCommit(state(3));
         // A bigger present state pushed for redo makes room by dropping the oldest undo step.
         const std::optional<BandState> back = history.undo(state(4, 20));
-        QCOMPARE(back->scale, 3);
+        QCOMPARE(back->operation.scale(), 3);
         QVERIFY(history.bytes() <= each * 3);
         QCOMPARE(history.undoSteps(), 1);
         QCOMPARE(history.redo(*back)->master.height(), 20);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BandDocument.h"
+#include "BandOperation.h"
 
+#include <QImage>
 #include <QObject>
 
 #include <deque>
@@ -10,8 +11,17 @@
 
 namespace Quorrel {
 
-// What a commit changes and undo brings back.
-using BandState = BandDocument::Snapshot;
+// What a commit replaces and undo brings back: the picture, the band operation and its result
+// as they were (the band picture and result null while they were not made), and whether the
+// result was written.
+struct BandState
+{
+    QImage master;
+    BandOperation operation;
+    QImage bandPicture;
+    QImage result;
+    bool resultWritten = false;
+};
 
 // Undo and redo of commits, kept in memory within a budget of bytes: when the pictures held
 // pass it, the oldest steps are dropped first. A step whose picture alone passes the budget
