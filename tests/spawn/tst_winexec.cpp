@@ -62,10 +62,13 @@ private Q_SLOTS:
     {
         const qint32 pid = WinExecAndWait(kHelper, QStringLiteral("sleep 3000"), false, false, 100);
         QVERIFY(pid > 0);
-        // The id is the running helper's, not an exit code or an intermediate process's.
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QVERIFY(cmdline.open(QIODevice::ReadOnly));
-        QCOMPARE(cmdline.readAll().split('\0').value(2), QByteArray("3000"));
+        // The id is the running helper's, not an exit code or an intermediate process's. Until
+        // the child has replaced itself with the helper, it still shows this suite's arguments.
+        const auto thirdArgument = [pid] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().split('\0').value(2) : QByteArray("gone");
+        };
+        QTRY_COMPARE(thirdArgument(), QByteArray("3000"));
     }
 
     // Shown (a graphical program, or no time-out) it shares this process's output; hidden it
@@ -87,7 +90,8 @@ private Q_SLOTS:
         // Short: a shown child holds the test's output open while it runs.
         const qint32 pid = WinExecAndWait(kHelper, QStringLiteral("sleep 1000"), graphical, false, timeOut);
         QVERIFY(pid > 0);
-        QCOMPARE(descriptorTarget(QString::number(pid), 1),
+        // The child sets its output up between its start and the helper's.
+        QTRY_COMPARE(descriptorTarget(QString::number(pid), 1),
             shown ? descriptorTarget(QStringLiteral("self"), 1) : QByteArray("/dev/null"));
     }
 
