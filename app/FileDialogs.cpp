@@ -10,33 +10,13 @@ namespace Quorrel {
 
 const QStringList& SavePictureFilters()
 {
-    static const QStringList filters {
-        QStringLiteral("Portable Network Graphics (*.png) (*.png)"),
-        QStringLiteral("JPEG Image (*.jpeg;*.jpg) (*.jpeg *.jpg *.jpe *.jif *.jfif)"),
-        QStringLiteral("Windows Bitmap (*.bmp) (*.bmp *.dib *.rle)"),
-        QStringLiteral("TIFF Image (*.tif;*.tiff;*.fax) (*.tif *.tiff *.fax *.g3f *.g3n)"),
-        QStringLiteral("GIF Image (*.gif) (*.gif)"),
-        QStringLiteral("DICOM Medical Image (*.dicom;*.dcm) (*.dicom *.dcm *.dic *.v2)"),
-        QStringLiteral("ImageEn Layers (*.ien;*.imageen) (*.ien *.imageen *.lyr)"),
-        QStringLiteral("Photoshop PSD (*.psd;*.psb) (*.psd *.psb)"),
-        QStringLiteral("Scalable Vector Graphics (*.svg) (*.svg)"),
-        QStringLiteral("Adobe PDF (*.pdf;*.pdfa;*.epdf) (*.pdf *.pdfa *.epdf)"),
-        QStringLiteral("PostScript (*.ps;*.eps) (*.ps *.eps)"),
-        QStringLiteral("JPEG2000 (*.jp2) (*.jp2)"),
-        QStringLiteral("JPEG2000 Code Stream (*.j2k;*.jpc;*.j2c) (*.j2k *.jpc *.j2c)"),
-        QStringLiteral("Microsoft HD Photo (*.hdp;*.wdp) (*.hdp *.wdp *.jxr)"),
-        QStringLiteral("Windows Icon (*.ico) (*.ico)"),
-        QStringLiteral("PaintBrush (*.pcx) (*.pcx)"),
-        QStringLiteral("Targa Image (*.targa;*.tga) (*.targa *.tga *.vda *.icb *.vst)"),
-        QStringLiteral("Portable Pixmap (*.pxm;*.pbm;*.pgm;*.ppm) (*.pxm *.pbm *.pgm *.ppm)"),
-        QStringLiteral("Wireless Bitmap (*.wbmp) (*.wbmp)"),
-        QStringLiteral("Multipage PCX (*.dcx) (*.dcx)"),
-        QStringLiteral("DirectDraw Surface (*.dds) (*.dds)"),
-        QStringLiteral("AVI Video (*.avi) (*.avi)"),
-        // Today's web formats, after the classic list.
-        QStringLiteral("AVIF Image (*.avif) (*.avif)"),
-        QStringLiteral("JPEG XL Image (*.jxl) (*.jxl)"),
-    };
+    static const QStringList filters = [] {
+        QStringList list;
+        for (const Platform::TCodecFormat& format : Platform::CodecFormats())
+            if (Platform::CanWrite(format))
+                list << format.filter;
+        return list;
+    }();
     return filters;
 }
 
@@ -85,10 +65,21 @@ QString ExecuteSaveDialog(QWidget* parent, const QString& folder, const QString&
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The chosen name's extension decides the format: the dialog adds none of its own.
+    // The chosen name's extension decides the format; a name without one gets the chosen
+    // filter's usual extension, before the dialog asks about replacing an existing file.
     // Each filter's name already lists its extensions, so the dialog does not repeat them.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(SavePictureFilters());
+    // The dialog names a filter without its masks, as it shows it.
+    const auto suffixOf = [](const QString& filter) {
+        for (const Platform::TCodecFormat& format : Platform::CodecFormats())
+            if (format.filter == filter || format.filter.startsWith(filter + QLatin1String(" (")))
+                return format.extensions.first();
+        return QString();
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     return execute(dialog, folder, fileName);
 }
 

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace Quorrel {
 
-// The save dialog's filter list: one entry per kind of picture, PNG first.
+// The save dialog's filter list: the formats this build writes, in the registry's order, PNG first.
 const QStringList& SavePictureFilters();
 // "All pictures (…)" with every extension a reader knows, then "All files (*)".
 QStringList OpenPictureFilters();

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -167,17 +168,68 @@ private Q_SLOTS:
         QVERIFY(form->Edited());
     }
 
+    // The classic list in its order without the formats this build cannot write, then the
+    // formats written besides them.
     void saveFilterListKeepsItsOrder()
     {
-        const QStringList& filters = Quorrel::SavePictureFilters();
-        QCOMPARE(filters.size(), 24);
-        QVERIFY(filters.first().startsWith(QLatin1String("Portable Network Graphics (*.png)")));
-        QVERIFY(filters[21].startsWith(QLatin1String("AVI Video (*.avi)")));
-        // The formats written besides the classic ones come after them.
-        QVERIFY(filters[22].startsWith(QLatin1String("AVIF Image (*.avif)")));
-        QVERIFY(filters[23].startsWith(QLatin1String("JPEG XL Image (*.jxl)")));
-        for (const char* mask : { "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl" })
+        QStringList names;
+        for (const QString& filter : Quorrel::SavePictureFilters())
+            names << filter.left(filter.indexOf(QLatin1String(" (")));
+        const QStringList expected { "Portable Network Graphics", "JPEG Image", "Windows Bitmap", "TIFF Image",
+            "GIF Image", "Photoshop PSD", "Scalable Vector Graphics", "Adobe PDF", "PostScript", "JPEG2000",
+            "JPEG2000 Code Stream", "Windows Icon", "PaintBrush", "Targa Image", "Portable Pixmap", "Wireless Bitmap",
+            "Multipage PCX", "DirectDraw Surface", "WebP Image", "AVIF Image", "JPEG XL Image", "Apple Icon Image",
+            "X11 Bitmap", "X11 Pixmap", "Windows Cursor" };
+        QCOMPARE(names, expected);
+        QCOMPARE(Quorrel::SavePictureFilters().at(1),
+            QStringLiteral("JPEG Image (*.jpeg;*.jpg) (*.jpeg *.jpg *.jpe *.jif *.jfif)"));
+        for (const char* mask : { "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl", "*.dcm", "*.mng" })
             QVERIFY(Quorrel::OpenPictureFilters().first().contains(QLatin1String(mask)));
+    }
+
+    // A name typed without an extension gets the chosen filter's; a typed extension decides.
+    void saveAsAddsTheFiltersExtension_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "Portable Network Graphics" << "Result" << "Result.png" << QByteArray("png");
+        QTest::newRow("jpeg") << "JPEG Image" << "Result" << "Result.jpg" << QByteArray("jpeg");
+        QTest::newRow("webp") << "WebP Image" << "Result" << "Result.webp" << QByteArray("webp");
+        QTest::newRow("typed extension") << "Portable Network Graphics" << "Result.bmp" << "Result.bmp"
+                                         << QByteArray("bmp");
+    }
+    void saveAsAddsTheFiltersExtension()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, format);
+        FormPtr form = createForm(m_picture);
+        edit(*form);
+        answerDialog<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                // The filter chosen as a user chooses it, from the type list by the keyboard.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(types);
+                types->setFocus();
+                while (!types->currentText().startsWith(filter + QLatin1String(" (")) && types->currentIndex() + 1 < types->count())
+                    QTest::keyClick(types, Qt::Key_Down);
+                QVERIFY(types->currentText().startsWith(filter));
+                // Typed as a user types it: selectFile() leaves a focused name box alone.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(typed);
+                QMetaObject::invokeMethod(dialog, "accept");
+            },
+            [&] { form->SaveAsItem->trigger(); });
+        const QString path = m_dir.filePath(QStringLiteral("Pics/") + written);
+        QTRY_VERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(QImageReader::imageFormat(path), format);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("Pics/") + typed)) || typed == written);
+        QCOMPARE(form->SaveName(), path);
+        QVERIFY(!form->Edited());
     }
 
     // The type list shows each format's name with its extensions once, as the filter names them.

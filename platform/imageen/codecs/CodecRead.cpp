@@ -3,20 +3,15 @@
 #include "CodecRead.h"
 #include "ImageEnIO.h"
 
-#include "CodecAvif.h"
 #include "CodecContent.h"
 #include "CodecCutShort.h"
 #include "CodecFormats.h"
-#include "CodecHeif.h"
 #include "CodecIcons.h"
-#include "CodecJpegRead.h"
-#include "CodecJxl.h"
 #include "CodecLimits.h"
 #include "CodecLog.h"
 #include "CodecMagick.h"
 #include "CodecMetadata.h"
 #include "CodecPngRead.h"
-#include "CodecTga.h"
 #include "CodecTiffPlanar.h"
 #include "CodecVariants.h"
 #include "CodecWebpRead.h"
@@ -134,36 +129,29 @@ TQtOutcome decodeWithQt(const QByteArray& bytes, const QByteArray& qtName, QImag
 }
 
 // The readers of our own and of the formats' own libraries; they fill info themselves.
-QImage decodeOwn(int fileType, const QByteArray& bytes, TPictureInfo& info, QString& error)
+QImage decodeOwn(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
-    switch (fileType) {
-    case ioHEIF:
-        return HeifDecode(bytes, info, error);
-    case ioAVIF:
-        return AvifDecode(bytes, info, error);
-    case ioJXL:
-        return JxlDecode(bytes, info, error);
-    case ioTGA:
-        return TgaDecode(bytes, error);
-    default:
+    if (!format.decode) {
         error = QStringLiteral("No reader for this format");
         return {};
     }
+    TDecoded own;
+    format.decode(bytes, own);
+    info = std::move(own.info);
+    error = own.error;
+    return own.image;
 }
 
 // Our readers of the formats users open most, straight into the bitmap's pixel formats, as
 // stored (finish adds the metadata and turns them upright). true when that settles it: decoded,
 // or refused outright (over the budget, a hostile scan count); false leaves the bytes to Qt
 // and ImageMagick.
-bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& image)
+bool decodeFast(const TCodecFormat& format, const QByteArray& bytes, QString& error, QImage& image)
 {
-    if (fileType != ioJPEG && fileType != ioPNG)
+    if (format.reader != TCodecLibrary::Qt || !format.decode)
         return false;
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
     TDecoded fast;
-    const TReadOutcome outcome = fileType == ioJPEG ? DecodeJpeg(&device, fast) : DecodePng(&device, fast);
+    const TReadOutcome outcome = format.decode(bytes, fast);
     error = fast.error;
     // The metadata comes from the one metadata step (finish), which also checks it.
     if (outcome == TReadOutcome::Decoded)
@@ -174,7 +162,7 @@ bool decodeFast(int fileType, const QByteArray& bytes, QString& error, QImage& i
 QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInfo& info, QString& error)
 {
     QImage image;
-    if (decodeFast(format.fileType, bytes, error, image))
+    if (decodeFast(format, bytes, error, image))
         return image;
     // A decode error of Qt's reader is final: a second reader would only spend the time again.
     bool secondReader = true;
@@ -188,7 +176,7 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInf
     else if (format.reader == TCodecLibrary::Qt)
         secondReader = decodeWithQt(bytes, format.qtName, image, error) == TQtOutcome::NotTaken;
     else if (format.reader == TCodecLibrary::Own)
-        image = decodeOwn(format.fileType, bytes, info, error);
+        image = decodeOwn(format, bytes, info, error);
     // Qt's reader shows the missing part of some formats black; such a file is not read.
     if (!image.isNull() && IsCutShort(format.fileType, bytes)) {
         image = {};
@@ -205,13 +193,6 @@ QImage decodeAs(const TCodecFormat& format, const QByteArray& bytes, TPictureInf
     if (format.reader == TCodecLibrary::None)
         error = QStringLiteral("The %1 format cannot be read").arg(format.extensions.first().toUpper());
     return image;
-}
-
-// Formats whose readers turn the picture upright themselves, from the container's own
-// rotation and mirroring; their EXIF orientation only repeats it.
-bool orientsItself(int fileType)
-{
-    return fileType == ioHEIF || fileType == ioAVIF || fileType == ioJXL;
 }
 
 // What every decoded picture gets alike: its metadata, the JPEG encoding facts, the stored
@@ -233,7 +214,10 @@ void finish(TDecoded& result, const QByteArray& bytes)
         result.info.lossless = bytes.indexOf("VP8L") >= 12 && bytes.indexOf("VP8 ") < 0;
     if (result.info.icc.isEmpty() && result.image.colorSpace().isValid())
         result.info.icc = result.image.colorSpace().iccProfile();
-    if (!orientsItself(result.fileType))
+    // A reader that turns the picture upright from the container's own rotation and mirroring
+    // leaves an EXIF orientation that only repeats it.
+    const TCodecFormat* format = CodecOfFileType(result.fileType);
+    if (!format || !(format->caps & TCodecCap::OrientsItself))
         result.image = Orient(result.image, StoredOrientation(result.info));
     if (!result.info.icc.isEmpty()) {
         const QColorSpace space = QColorSpace::fromIccProfile(result.info.icc);

@@ -2,16 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "CodecWrite.h"
 
-#include "CodecAvif.h"
 #include "CodecFormats.h"
 #include "CodecJpegWrite.h"
-#include "CodecJxl.h"
 #include "CodecMagick.h"
 #include "CodecMetadata.h"
-#include "CodecPngWrite.h"
-#include "CodecPostScript.h"
-#include "CodecSvg.h"
-#include "CodecWebpWrite.h"
 #include "IccChunks.h"
 #include "PictureStore.h"
 #include "Exceptions.h"
@@ -62,42 +56,27 @@ QByteArray encodeWithQt(const TCodecFormat& format, const QImage& image, const Q
 QByteArray encodeToBytes(
     const TCodecFormat& format, const QImage& image, const QString& extension, const TPictureInfo& info, QString& error)
 {
-    QByteArray bytes;
-    switch (format.fileType) {
-    case ioPNG:
-        return PngEncode(image, error);
-    case ioWebP:
-        return EncodeWebp(image, info, error);
-    case ioJPEG:
-        return JpegEncode(image, info, error);
-    case ioAVIF:
-        return AvifEncode(image, info, error);
-    case ioJXL:
-        return JxlEncode(image, info, error);
-    case ioPS:
-        bytes = PostScriptImage(image, extension.compare(QLatin1String("eps"), Qt::CaseInsensitive) == 0);
-        break;
-    case ioPDF:
-        bytes = PdfImage(image);
-        break;
-    case ioSVG:
-        bytes = SvgImage(image);
-        break;
-    default:
+    if (!format.encode) {
         if (format.writer == TCodecLibrary::Qt && !format.qtName.isEmpty())
             return encodeWithQt(format, image, extension, info, error);
         return MagickEncode(image, format.magickName, error);
     }
-    if (bytes.isEmpty())
-        error = QStringLiteral("The %1 writer failed").arg(format.extensions.first().toUpper());
-    return bytes;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const TWriteOutcome outcome = format.encode(image, &buffer, { info, extension });
+    if (outcome.written && !bytes.isEmpty())
+        return bytes;
+    error = outcome.error.isEmpty() ? QStringLiteral("The %1 writer failed").arg(format.extensions.first().toUpper())
+                                    : outcome.error;
+    return {};
 }
 
-// The formats whose files exiv2 writes EXIF, XMP and ICC into; AVIF and JPEG XL get theirs
-// from their own writers.
-bool takesMetadata(int fileType)
+// Formats whose files keep EXIF, XMP and the profile: exiv2 writes them into the encoded bytes,
+// except where the format's own library has written them already.
+bool takesMetadata(const TCodecFormat& format)
 {
-    return fileType == ioJPEG || fileType == ioPNG || fileType == ioTIFF || fileType == ioWebP;
+    return format.caps & TCodecCap::Metadata && format.writer != TCodecLibrary::Own;
 }
 
 } // namespace
@@ -113,7 +92,7 @@ QByteArray EncodePictureBytes(
     // The pixels are upright by now: the metadata says so, and its thumbnail goes.
     const TPictureInfo saving = MetadataForSaving(info);
     QByteArray bytes = encodeToBytes(*format, image, extension, saving, error);
-    if (!bytes.isEmpty() && takesMetadata(format->fileType))
+    if (!bytes.isEmpty() && takesMetadata(*format))
         bytes = EmbedMetadata(bytes, saving, image.size());
     if (bytes.isEmpty() && error.isEmpty())
         error = QStringLiteral("The %1 writer failed").arg(format->extensions.first().toUpper());

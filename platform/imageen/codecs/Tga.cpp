@@ -1,8 +1,11 @@
-// Stands in for the image library's Targa reader.
 // SPDX-License-Identifier: MIT
-#include "CodecTga.h"
+// Targa: our own reader (Qt's turns bottom-up pictures over and loses grey with alpha), then
+// ImageMagick for what it does not take; written by ImageMagick. Targa has no signature, so
+// it is found by its extension; Qt's name stays for the detection from the content.
+#include "CodecFormats.h"
 
 #include "CodecLimits.h"
+#include "CodecRead.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,9 +80,10 @@ bool parseHeader(const Bytes& b, Header& h, QString& error)
     return FitsDecodeBudget(QSize(h.width, h.height), error);
 }
 
-} // namespace
-
-QImage TgaDecode(const QByteArray& data, QString& error)
+// A Targa picture: colour-mapped, true-colour (15, 16, 24, 32 bits) and grey (8 bits, or 16
+// with alpha), raw or run-length encoded, from any of the four origins. Null with error when
+// the data is not a Targa picture or is cut short.
+QImage tgaDecode(const QByteArray& data, QString& error)
 {
     const Bytes b(data);
     Header h {};
@@ -159,6 +163,31 @@ QImage TgaDecode(const QByteArray& data, QString& error)
         return {};
     }
     return image;
+}
+
+TReadOutcome decode(const QByteArray& bytes, TDecoded& out)
+{
+    out.image = tgaDecode(bytes, out.error);
+    return out.image.isNull() ? TReadOutcome::Failed : TReadOutcome::Decoded;
+}
+
+} // namespace
+
+const TCodecFormat& TgaCodec()
+{
+    static const TCodecFormat format {
+        .fileType = ioTGA,
+        .extensions = { "tga", "targa", "vda", "icb", "vst" },
+        .mimeTypes = { "image/x-tga" },
+        .filter = "Targa Image (*.targa;*.tga) (*.targa *.tga *.vda *.icb *.vst)",
+        .qtName = "tga",
+        .magickName = "TGA",
+        .reader = TCodecLibrary::Own,
+        .writer = TCodecLibrary::Magick,
+        .caps = TCodecCap::Alpha | TCodecCap::Lossless,
+        .decode = decode,
+    };
+    return format;
 }
 
 } // namespace Platform

@@ -7,13 +7,23 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <new>
+
 namespace Platform {
 
-QByteArray PostScriptImage(const QImage& image, bool encapsulated)
+QByteArray PostScriptImage(const QImage& image, bool encapsulated, QString& error)
 {
+    if (image.isNull()) {
+        error = QStringLiteral("There is no picture to write");
+        return {};
+    }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const int w = rgb.width();
     const int h = rgb.height();
+    if (rgb.isNull()) {
+        error = QStringLiteral("Not enough memory to convert the picture for PostScript");
+        return {};
+    }
     QByteArray out;
     out += encapsulated ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
     out += "%%BoundingBox: 0 0 " + QByteArray::number(w) + ' ' + QByteArray::number(h) + '\n';
@@ -28,7 +38,13 @@ QByteArray PostScriptImage(const QImage& image, bool encapsulated)
     out += "   /DataSource currentfile /ASCIIHexDecode filter >>\nimage\n";
     static const char digits[] = "0123456789ABCDEF";
     const qsizetype rowBytes = qsizetype(w) * 3;
-    out.reserve(out.size() + rowBytes * h * 2 + rowBytes * h / 32 + 64);
+    // Two hex digits a byte: a large picture may not fit in memory twice over.
+    try {
+        out.reserve(out.size() + rowBytes * h * 2 + rowBytes * h / 32 + 64);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("Not enough memory for the PostScript data of a %1 x %2 picture").arg(w).arg(h);
+        return {};
+    }
     int column = 0;
     for (int y = 0; y < h; ++y) {
         const uchar* row = rgb.constScanLine(y);

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Multipage PCX through ImageMagick; one page is written.
+#include "CodecFormats.h"
+
+namespace Platform {
+
+namespace {
+
+bool sniff(const QByteArray& head)
+{
+    return head.startsWith("\xB1\x68\xDE\x3A");
+}
+
+} // namespace
+
+const TCodecFormat& DcxCodec()
+{
+    static const TCodecFormat format {
+        .fileType = ioDCX,
+        .extensions = { "dcx" },
+        .filter = "Multipage PCX (*.dcx) (*.dcx)",
+        .magickName = "DCX",
+        .reader = TCodecLibrary::Magick,
+        .writer = TCodecLibrary::Magick,
+        .caps = TCodecCap::Alpha | TCodecCap::Lossless,
+        .sniff = sniff,
+    };
+    return format;
+}
+
+} // namespace Platform

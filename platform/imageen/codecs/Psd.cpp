@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Photoshop documents through ImageMagick (the flattened picture).
+#include "CodecFormats.h"
+
+namespace Platform {
+
+namespace {
+
+bool sniff(const QByteArray& head)
+{
+    return head.startsWith("8BPS");
+}
+
+} // namespace
+
+const TCodecFormat& PsdCodec()
+{
+    static const TCodecFormat format {
+        .fileType = ioPSD,
+        .extensions = { "psd", "psb" },
+        .mimeTypes = { "image/vnd.adobe.photoshop" },
+        .filter = "Photoshop PSD (*.psd;*.psb) (*.psd *.psb)",
+        .magickName = "PSD",
+        .reader = TCodecLibrary::Magick,
+        .writer = TCodecLibrary::Magick,
+        .caps = TCodecCap::Alpha | TCodecCap::Lossless,
+        .sniff = sniff,
+    };
+    return format;
+}
+
+} // namespace Platform
