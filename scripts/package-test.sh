@@ -10,7 +10,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${QUORREL_JOBS:-$(nproc)}
 
 say() { echo "package-test: $*"; }
-fail() { echo "package-test: FAILED: $*" >&2; exit 1; }
+installed=0
+# A failure after the install removes the package again, so that the next run finds none.
+fail() {
+  echo "package-test: FAILED: $*" >&2
+  if [ "$installed" -eq 1 ]; then
+    "${sudo_cmd[@]}" apt-get purge -y -qq quorrel >/dev/null 2>&1 || true
+  fi
+  exit 1
+}
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -57,11 +65,14 @@ deb="$work/quorrel_${version}_amd64.deb"
 say "made $(basename "$deb"), depends: $(dpkg-deb -f "$deb" Depends)"
 
 say "lintian"
-lintian --fail-on error,warning --display-info "$deb" || fail "lintian"
+# lintian leaves a cache file of its own in the temporary folder: it goes into ours.
+mkdir "$work/lintian"
+TMPDIR="$work/lintian" lintian --fail-on error,warning --display-info "$deb" || fail "lintian"
 
 say "installing"
 (cd "$work" && "${sudo_cmd[@]}" apt-get install -y -qq "./$(basename "$deb")") > "$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "apt-get install"; }
+installed=1
 dpkg-query -L quorrel | sort > "$work/files"
 
 # The installed program, in a home of its own, so that no settings of this machine's user change.
@@ -85,8 +96,12 @@ start_xsession
 /usr/bin/quorrel "$sample" > "$work/window.log" 2>&1 &
 program=$!
 pids+=("$program")
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program" --name 'Quorrel' | head -1) ||
-  { cat "$work/window.log"; fail "the installed program showed no window"; }
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program" --name 'Quorrel' | head -1) || {
+  cat "$work/window.log"
+  if kill -0 "$program" 2>/dev/null; then state="still running"; else state="ended"; fi
+  say "the windows on the display: $(wmctrl -l 2>&1 | tr '\n' ';')"
+  fail "the installed program ($state) showed no window within 30 s"
+}
 say "window $window: $(xdotool getwindowname "$window")"
 kill -TERM "$program"
 wait "$program" || fail "the program did not end cleanly on SIGTERM"
