@@ -96,7 +96,8 @@ int DetectFileType(QIODevice* device)
         const QByteArray head = device->peek(132);
         device->seek(start);
         for (const TCodecFormat& format : CodecFormats())
-            if (format.sniff && format.sniff(head))
+            if ((!format.magic.isEmpty() && head.startsWith(format.magic))
+                || (format.sniff && format.sniff(head)))
                 return format.fileType;
     }
     return fileType;

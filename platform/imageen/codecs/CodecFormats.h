@@ -94,7 +94,9 @@ struct TCodecFormat
     TCodecLibrary reader = TCodecLibrary::None;
     TCodecLibrary writer = TCodecLibrary::None;
     TCodecCaps caps {};
-    // Magic numbers of a format Qt's detection does not know; true when the header is one.
+    // How a file of a format Qt's detection does not know begins: the bytes it starts with, or
+    // a test of its header where a fixed start does not tell.
+    QByteArray magic {};
     bool (*sniff)(const QByteArray& head) = nullptr;
     // Our own reader (reader Own, or the fast path of a Qt format).
     TReadOutcome (*decode)(const QByteArray& bytes, TDecoded& out) = nullptr;

@@ -4,15 +4,6 @@
 
 namespace Platform {
 
-namespace {
-
-bool sniff(const QByteArray& head)
-{
-    return head.startsWith("\xB1\x68\xDE\x3A");
-}
-
-} // namespace
-
 const TCodecFormat& DcxCodec()
 {
     static const TCodecFormat format {
@@ -23,7 +14,7 @@ const TCodecFormat& DcxCodec()
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
-        .sniff = sniff,
+        .magic = "\xB1\x68\xDE\x3A",
     };
     return format;
 }

@@ -4,15 +4,6 @@
 
 namespace Platform {
 
-namespace {
-
-bool sniff(const QByteArray& head)
-{
-    return head.startsWith("DDS ");
-}
-
-} // namespace
-
 const TCodecFormat& DdsCodec()
 {
     static const TCodecFormat format {
@@ -24,7 +15,7 @@ const TCodecFormat& DdsCodec()
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
-        .sniff = sniff,
+        .magic = "DDS ",
     };
     return format;
 }

@@ -4,15 +4,6 @@
 
 namespace Platform {
 
-namespace {
-
-bool sniff(const QByteArray& head)
-{
-    return head.startsWith(QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12));
-}
-
-} // namespace
-
 const TCodecFormat& Jpeg2000Codec()
 {
     static const TCodecFormat format {
@@ -24,7 +15,7 @@ const TCodecFormat& Jpeg2000Codec()
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
-        .sniff = sniff,
+        .magic = QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12),
     };
     return format;
 }

@@ -4,15 +4,6 @@
 
 namespace Platform {
 
-namespace {
-
-bool sniff(const QByteArray& head)
-{
-    return head.startsWith("\xFF\x4F\xFF\x51");
-}
-
-} // namespace
-
 const TCodecFormat& Jpeg2000StreamCodec()
 {
     static const TCodecFormat format {
@@ -24,7 +15,7 @@ const TCodecFormat& Jpeg2000StreamCodec()
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
-        .sniff = sniff,
+        .magic = "\xFF\x4F\xFF\x51",
     };
     return format;
 }

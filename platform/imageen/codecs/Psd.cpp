@@ -4,15 +4,6 @@
 
 namespace Platform {
 
-namespace {
-
-bool sniff(const QByteArray& head)
-{
-    return head.startsWith("8BPS");
-}
-
-} // namespace
-
 const TCodecFormat& PsdCodec()
 {
     static const TCodecFormat format {
@@ -24,7 +15,7 @@ const TCodecFormat& PsdCodec()
         .reader = TCodecLibrary::Magick,
         .writer = TCodecLibrary::Magick,
         .caps = TCodecCap::Alpha | TCodecCap::Lossless,
-        .sniff = sniff,
+        .magic = "8BPS",
     };
     return format;
 }
