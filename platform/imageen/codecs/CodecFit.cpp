@@ -100,22 +100,26 @@ bool HasTransparency(const QImage& image)
 {
     if (!image.hasAlphaChannel())
         return false;
-    const bool deep = HasDeepSamples(image);
-    const QImage pixels = image.convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
-    for (int y = 0; y < pixels.height(); ++y) {
-        if (deep) {
-            const auto* row = reinterpret_cast<const uint16_t*>(pixels.constScanLine(y));
+    // Scanned in the picture's own layout where it is a usual one, without a converted copy.
+    const auto anyBelow = [](const QImage& pixels, auto alphaOf) {
+        for (int y = 0; y < pixels.height(); ++y)
             for (int x = 0; x < pixels.width(); ++x)
-                if (row[4 * x + 3] != kMax16)
+                if (alphaOf(pixels.constScanLine(y), x))
                     return true;
-        } else {
-            const uint8_t* row = pixels.constScanLine(y);
-            for (int x = 0; x < pixels.width(); ++x)
-                if (row[4 * x + 3] != 255)
-                    return true;
-        }
+        return false;
+    };
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return anyBelow(image, [](const uchar* row, int x) { return qAlpha(reinterpret_cast<const QRgb*>(row)[x]) != 255; });
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return anyBelow(image, [](const uchar* row, int x) { return row[4 * x + 3] != 255; });
+    default: {
+        const QImage wide = image.convertToFormat(QImage::Format_RGBA64);
+        return anyBelow(wide, [](const uchar* row, int x) { return reinterpret_cast<const uint16_t*>(row)[4 * x + 3] != kMax16; });
     }
-    return false;
+    }
 }
 
 QImage ComposedOverWhite(const QImage& image, bool keepDeep)

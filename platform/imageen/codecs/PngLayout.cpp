@@ -18,6 +18,7 @@ inline void putBigEndian(uint8_t* out, uint16_t value)
 PngLayout::PngLayout(const QImage& source)
 {
     const bool deep = HasDeepSamples(source);
+    const bool alpha = source.hasAlphaChannel();
     const auto take = [&](QImage::Format format, Pack pack, int colourType, size_t pixelBytes) {
         m_image = source.format() == format ? source : source.convertToFormat(format);
         m_pack = pack;
@@ -29,12 +30,20 @@ PngLayout::PngLayout(const QImage& source)
         take(QImage::Format_Grayscale8, Pack::AsIs, 0, 1);
     else if (source.format() == QImage::Format_Grayscale16)
         take(QImage::Format_Grayscale16, Pack::Swap16, 0, 2);
-    else if (source.hasAlphaChannel() && HasGreyPixels(source))
-        deep ? take(QImage::Format_RGBA64, Pack::GreyAlpha16, 4, 4) : take(QImage::Format_RGBA8888, Pack::GreyAlpha8, 4, 2);
-    else if (source.hasAlphaChannel())
-        deep ? take(QImage::Format_RGBA64, Pack::Swap16, 6, 8) : take(QImage::Format_RGBA8888, Pack::AsIs, 6, 4);
+    else if (alpha && deep)
+        take(QImage::Format_RGBA64, Pack::Swap16, 6, 8);
+    else if (alpha)
+        take(QImage::Format_RGBA8888, Pack::AsIs, 6, 4);
+    else if (deep)
+        take(QImage::Format_RGBX64, Pack::Rgb16, 2, 6);
     else
-        deep ? take(QImage::Format_RGBX64, Pack::Rgb16, 2, 6) : take(QImage::Format_RGB888, Pack::AsIs, 2, 3);
+        take(QImage::Format_RGB888, Pack::AsIs, 2, 3);
+    // Grey with alpha, which Qt holds as RGBA: two samples a pixel, not four.
+    if (alpha && !m_image.isNull() && HasGreyPixels(m_image)) {
+        m_pack = deep ? Pack::GreyAlpha16 : Pack::GreyAlpha8;
+        m_colourType = 4;
+        m_pixelBytes = deep ? 4 : 2;
+    }
 }
 
 const uint8_t* PngLayout::row(int y, uint8_t* scratch) const
