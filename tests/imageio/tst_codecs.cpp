@@ -252,6 +252,8 @@ private Q_SLOTS:
         QTest::newRow("png grey alpha 16") << "png" << "grey alpha 16" << "graya 16 True" << none << QList<int> { 0x12C0, 0x12C0, 0x12C0, 0x8000 } << 0;
         QTest::newRow("tif ARGB32") << "tif" << "ARGB32" << "srgba 8 True" << none << halfRed << 0;
         QTest::newRow("tif RGBA64") << "tif" << "RGBA64" << "srgba 16 True" << none << deepRed << 0;
+        QTest::newRow("tif ARGB32 premultiplied") << "tif" << "ARGB32 premultiplied" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("tif RGBA64 premultiplied") << "tif" << "RGBA64 premultiplied" << "srgba 16 True" << none << deepRed << 0;
         QTest::newRow("tif RGBX64") << "tif" << "RGBX64" << "srgb 16 False" << none << deepColour << 0;
         QTest::newRow("tif Grayscale8") << "tif" << "Grayscale8" << "gray 8 False" << none << at16({ 90, 90, 90 }) << 0;
         QTest::newRow("tif Grayscale16") << "tif" << "Grayscale16" << "gray 16 False" << none << QList<int> { 0x12C0, 0x12C0, 0x12C0 } << 0;
