@@ -153,16 +153,15 @@ void TMainForm::showSavingFailed(const QString&, const QString& error)
     Korvex::MsgDlg(error, Korvex::mtError, { Korvex::mbOK }, 0, Korvex::mbOK);
 }
 
-// What a save kept is told in the status bar; what its format could not keep stays longer.
+// A save is told in the status bar; what its format could not keep in a message, where it is
+// read in full (the status bar's parts leave a long text a few words).
 void TMainForm::showSaved(const QString& fileName, const QString& note)
 {
     constexpr int kSavedShownMs = 5000;
-    constexpr int kNoteShownMs = 20000;
     const QString saved = QStringLiteral("Saved \"%1\"").arg(QFileInfo(fileName).fileName());
-    if (note.isEmpty())
-        statusBar()->showMessage(saved, kSavedShownMs);
-    else
-        statusBar()->showMessage(QStringLiteral("%1 \u2014 %2").arg(saved, note), kNoteShownMs);
+    statusBar()->showMessage(saved, kSavedShownMs);
+    if (!note.isEmpty())
+        Korvex::MsgDlg(QStringLiteral("%1 \u2014 %2.").arg(saved, note), Korvex::mtInformation, { Korvex::mbOK }, 0);
 }
 
 void TMainForm::whenIdle(std::function<void()> command)
