@@ -150,7 +150,8 @@ private Q_SLOTS:
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 6; ++x)
                     expected.setPixelColor(x, y,
-                        x % 2 ? QColor(qRgba64(0x1234, 0x5678, 0x9abd, 0xffff)) : QColor(qRgba64(0x1234, 0x5678, 0x9abc, 0)));
+                        x % 2 ? QColor(qRgba64(0x1234, 0x5678, 0x9abd, 0xffff))
+                              : QColor(qRgba64(0x1234, 0x5678, 0x9abc, 0)));
             QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {

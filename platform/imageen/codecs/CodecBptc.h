@@ -1,3 +1,4 @@
+// Stands in for the image library's decoders of BC6H and BC7 (BPTC) texture blocks.
 // SPDX-License-Identifier: MIT
 #pragma once
 

@@ -233,7 +233,8 @@ QImage labToSrgb(const std::vector<float>& lab, int width, int height, bool deep
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     std::unique_ptr<void, TransformCloser> transform(labProfile && srgb
-            ? cmsCreateTransform(labProfile, TYPE_Lab_FLT, srgb, deep ? TYPE_RGBA_16 : TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
+            ? cmsCreateTransform(
+                  labProfile, TYPE_Lab_FLT, srgb, deep ? TYPE_RGBA_16 : TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
             : nullptr);
     if (labProfile)
         cmsCloseProfile(labProfile);

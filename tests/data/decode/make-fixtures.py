@@ -322,7 +322,8 @@ BC7_MODES = {  # subsets, partition/rotation/selector bits, colour/alpha bits, l
     0: (3, 4, 0, 0, 4, 0, 1, 0, 3, 0), 1: (2, 6, 0, 0, 6, 0, 0, 1, 3, 0), 2: (3, 6, 0, 0, 5, 0, 0, 0, 2, 0),
     3: (2, 6, 0, 0, 7, 0, 1, 0, 2, 0), 4: (1, 0, 2, 1, 5, 6, 0, 0, 2, 3), 5: (1, 0, 2, 0, 7, 8, 0, 0, 2, 2),
     6: (1, 0, 0, 0, 7, 7, 1, 0, 4, 0), 7: (2, 6, 0, 0, 5, 5, 1, 0, 2, 0)}
-BC7_WEIGHTS = {2: [0, 21, 43, 64], 3: [0, 9, 18, 27, 37, 46, 55, 64], 4: [0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64]}
+BC7_WEIGHTS = {2: [0, 21, 43, 64], 3: [0, 9, 18, 27, 37, 46, 55, 64],
+               4: [0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64]}
 
 
 class Bits:
@@ -495,7 +496,8 @@ def layouts():
     png_file('layout/png-grey16-trns.png', 3, 2, 16, 0, [w16(0x0101, 0x1234, 0xffff)] * 2, [(b'tRNS', w16(0x1234))])
     palette = bytes([10, 20, 30, 200, 100, 50, 255, 255, 255])
     png_file('layout/png-palette.png', 3, 2, 8, 3, [bytes([0, 1, 2])] * 2, [(b'PLTE', palette)])
-    png_file('layout/png-palette-trns.png', 3, 2, 8, 3, [bytes([0, 1, 2])] * 2, [(b'PLTE', palette), (b'tRNS', bytes([255, 0x40]))])
+    png_file('layout/png-palette-trns.png', 3, 2, 8, 3, [bytes([0, 1, 2])] * 2,
+             [(b'PLTE', palette), (b'tRNS', bytes([255, 0x40]))])
     png_file('layout/png-rgb8.png', 3, 2, 8, 2, [bytes([0, 0, 0, 0x12, 0xab, 0x0f, 1, 2, 3])] * 2)
     png_file('layout/png-rgba8.png', 3, 2, 8, 6, [bytes([0, 0, 0, 0, 0x12, 0xab, 0x0f, 0x80, 1, 2, 3, 4])] * 2)
     # A flat grey JPEG keeps its value exactly (one DC level, no detail to lose).
@@ -510,9 +512,11 @@ def layouts():
     tiff('layout/tiff-grey16', 3, 2, 16, 1, 1, [struct.pack('<3H', 0, 0x1234, 0xffff) * 2])
     tiff('layout/tiff-rgb16', 3, 2, 16, 3, 2, [struct.pack('<9H', 0, 0, 0, 0x1234, 0xabcd, 0x0f01, 1, 2, 3) * 2])
     # 16-bit CIE L*a*b*: L* 100 (white), then a blue.
-    tiff('layout/tiff-cielab-16bit', 3, 2, 16, 3, 8, [struct.pack('<HhhHhhHhh', 0, 0, 0, 65535, 0, 0, 30000, 2000, -9000) * 2])
+    tiff('layout/tiff-cielab-16bit', 3, 2, 16, 3, 8,
+         [struct.pack('<HhhHhhHhh', 0, 0, 0, 65535, 0, 0, 30000, 2000, -9000) * 2])
     # 64-bit floats, mapped from 0..1 as 32-bit ones are.
-    tiff('layout/tiff-float64-rgb', 3, 2, 64, 3, 2, [struct.pack('<9d', 0, 0, 0, 0.25, 0.5, 1.5, -1, 0, 1) * 2], sample_format=3)
+    tiff('layout/tiff-float64-rgb', 3, 2, 64, 3, 2, [struct.pack('<9d', 0, 0, 0, 0.25, 0.5, 1.5, -1, 0, 1) * 2],
+         sample_format=3)
     # A 16-bit PSD through ImageMagick.
     png_file('layout/psd-source.png', 3, 2, 16, 2, [w16(0, 0, 0, 0x1234, 0xabcd, 0x0f01, 1, 2, 3)] * 2)
     subprocess.run(['convert', 'layout/psd-source.png', '-depth', '16', 'layout/psd-rgb16.psd'], check=True)
