@@ -3,7 +3,7 @@
 
 #include "HuffmanDeflate.h"
 #include "ParallelDeflate.h"
-#include "PngLayout.h"
+#include "PngWriteLayout.h"
 #include "RowThreads.h"
 
 #include <QBuffer>
@@ -129,7 +129,7 @@ void filterLayoutRow(size_t bpp, const uint8_t* row, const uint8_t* prior, size_
 
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
-bool looksFlat(const PngLayout& layout, int first, int end)
+bool looksFlat(const PngWriteLayout& layout, int first, int end)
 {
     const size_t bpp = layout.pixelBytes();
     const size_t rowBytes = layout.rowBytes();
@@ -170,7 +170,7 @@ bool repeatsFound(const std::vector<uint8_t>& filtered)
     return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
-QByteArray header(const PngLayout& layout)
+QByteArray header(const PngWriteLayout& layout)
 {
     const QImage& image = layout.image();
     QByteArray ihdr;
@@ -194,7 +194,7 @@ QByteArray header(const PngLayout& layout)
 
 bool WritePng(const QImage& source, QIODevice* device, QString& error)
 {
-    const PngLayout layout(source);
+    const PngWriteLayout layout(source);
     if (layout.isNull()) {
         error = QStringLiteral("Not enough memory to write the picture");
         return false;

@@ -11,10 +11,10 @@ namespace Platform {
 
 // The deepest PNG form of a picture: grey (Grayscale8/16), grey with alpha (an RGBA picture
 // whose colour channels are equal in every pixel), RGB or RGBA, at 8 or 16 bits a sample.
-class PngLayout
+class PngWriteLayout
 {
 public:
-    explicit PngLayout(const QImage& source);
+    explicit PngWriteLayout(const QImage& source);
 
     // Null when memory ran out converting the picture.
     bool isNull() const { return m_image.isNull(); }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PngLayout.h"
+#include "PngWriteLayout.h"
 
 #include "CodecFit.h"
 
@@ -15,7 +15,7 @@ inline void putBigEndian(uint8_t* out, uint16_t value)
 
 } // namespace
 
-PngLayout::PngLayout(const QImage& source)
+PngWriteLayout::PngWriteLayout(const QImage& source)
 {
     const bool deep = HasDeepSamples(source);
     const bool alpha = source.hasAlphaChannel();
@@ -46,7 +46,7 @@ PngLayout::PngLayout(const QImage& source)
     }
 }
 
-const uint8_t* PngLayout::row(int y, uint8_t* scratch) const
+const uint8_t* PngWriteLayout::row(int y, uint8_t* scratch) const
 {
     const uint8_t* line = m_image.constScanLine(y);
     const auto* wide = reinterpret_cast<const uint16_t*>(line);
