@@ -12,22 +12,28 @@ namespace Quorrel {
 
 namespace {
 
-// The master's colour as the stretch reads it: 32-bit pixels lose their alpha (the stretch
-// keeps the colour of each pixel and drops its alpha), other formats become 24-bit.
-QImage colourOnly(const QImage& master)
+// The master as the display stretches it: in its StretchFormat(), alpha and grey kept, with 16
+// bits a channel reduced to 8 (the screen shows no more).
+QImage displayLayout(const QImage& master)
 {
-    switch (master.format()) {
-    case QImage::Format_RGB888:
-        return master;
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return RowsView(master, 0, master.height(), QImage::Format_RGB32);
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-        return RowsView(master, 0, master.height(), QImage::Format_RGBX8888);
+    QImage::Format format = StretchFormat(master);
+    switch (format) {
+    case QImage::Format_Grayscale16:
+        format = QImage::Format_Grayscale8;
+        break;
+    case QImage::Format_RGBX64:
+        format = QImage::Format_RGB888;
+        break;
+    case QImage::Format_RGBA64:
+        format = QImage::Format_RGBA8888;
+        break;
+    case QImage::Format_RGBA64_Premultiplied:
+        format = QImage::Format_RGBA8888_Premultiplied;
+        break;
     default:
-        return master.convertToFormat(QImage::Format_RGB888);
+        break;
     }
+    return master.format() == format ? master : master.convertToFormat(format);
 }
 
 } // namespace
@@ -44,7 +50,7 @@ const QImage& BandDisplay::narrowed(const QImage& master, int width)
     Narrowed& slot = *std::min_element(m_narrowed.begin(), m_narrowed.end(),
         [](const Narrowed& a, const Narrowed& b) { return a.lastUse < b.lastUse; });
     slot.image = {};
-    slot.image = Platform::DisplayCopy(colourOnly(master), QSize(width, master.height()));
+    slot.image = Platform::DisplayCopy(displayLayout(master), QSize(width, master.height()));
     slot.image.setColorSpace(master.colorSpace());
     slot.masterKey = master.cacheKey();
     slot.lastUse = m_uses;
@@ -81,7 +87,7 @@ QImage BandDisplay::columnsFor(const QImage& master, QSize target, QRect source,
     const double across = std::min(1.0, double(target.width()) / source.width());
     const int width = std::max(1, int(std::lround(master.width() * across)));
     if (width >= master.width())
-        m_whole = colourOnly(master);
+        m_whole = displayLayout(master);
     const QImage& narrow = width >= master.width() ? m_whole : narrowed(master, width);
     // Exactly as many columns as target has where the copy is reduced, so that only the rows
     // are reduced after the stretch.

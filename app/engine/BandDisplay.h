@@ -18,8 +18,8 @@ namespace Quorrel {
 class BandDisplay
 {
 public:
-    // The rows of master reduced to exactly target, as Platform::DisplayCopy of those rows (in
-    // 24-bit colour) would make them. Null when target is not narrower than master: reducing
+    // The rows of master reduced to exactly target, as Platform::DisplayCopy of those rows (8
+    // bits a channel, alpha kept) would make them. Null when target is not narrower than master: reducing
     // the full-size pictures costs no more than this then.
     QImage band(const QImage& master, BandRows rows, QSize target);
     // The whole picture with the band stretched to scale percent, reduced to exactly target.
@@ -34,7 +34,7 @@ public:
     QImage resultPart(const QImage& master, BandRows rows, int scale, QSize target, QRect source);
 
 private:
-    // master reduced to width columns, in a format whose channels the stretch reads as colour.
+    // master reduced to width columns, 8 bits a channel, alpha kept.
     const QImage& narrowed(const QImage& master, int width);
     // The columns of the master, reduced across by target's share of source, that source
     // covers; a view into the narrowed copy (or the master), valid until the next call.
@@ -52,7 +52,7 @@ private:
     // push out the result view's copy.
     std::array<Narrowed, 3> m_narrowed;
     quint64 m_uses = 0;
-    // The master itself in the stretch's colour format, for parts shown from 100 % on.
+    // The master itself in the display's format, for parts shown from 100 % on.
     QImage m_whole;
     BandStretcher m_stretcher;
 };

@@ -122,9 +122,9 @@ QImage::Format WorkingFormat(QImage::Format format)
     return QImage::Format_RGB888;
 }
 
-int BytesPerPixel(QImage::Format workingFormat)
+int BytesPerPixel(QImage::Format format)
 {
-    return (workingFormat == QImage::Format_RGB888 || workingFormat == QImage::Format_BGR888) ? 3 : 4;
+    return int(QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
 namespace {
@@ -211,17 +211,20 @@ void HorizontalNearest(
 
 void ClampToAlpha(QImage& image)
 {
+    if (!image.isNull() && image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied)
+        ClampToAlpha(image.bits(), size_t(image.bytesPerLine()), image.width(), image.height(), image.format());
+}
+
+void ClampToAlpha(uint8_t* base, size_t stride, int width, int rows, QImage::Format format)
+{
     int alpha = -1;
-    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+    if (format == QImage::Format_ARGB32_Premultiplied)
         alpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-    else if (image.format() == QImage::Format_RGBA8888_Premultiplied)
+    else if (format == QImage::Format_RGBA8888_Premultiplied)
         alpha = 3;
-    if (alpha < 0 || image.isNull())
+    if (alpha < 0)
         return;
-    uint8_t* base = image.bits();
-    const size_t stride = size_t(image.bytesPerLine());
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < rows; ++y) {
         uint8_t* p = base + size_t(y) * stride;
         for (int x = 0; x < width; ++x, p += 4) {
             const uint8_t a = p[alpha];

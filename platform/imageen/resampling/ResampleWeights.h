@@ -35,6 +35,19 @@ double FilterValue(TResampleFilter filter, double x);
 // ends are trimmed.
 AxisWeights ComputeWeights(int in, int out, TResampleFilter filter);
 
+// The same weights as floats summing to 1, untrimmed: for 16-bit samples, whose precision
+// the 14-bit fixed point would not keep.
+struct RealAxisWeights
+{
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<float> weights;
+    int stride = 0;
+
+    const float* of(int i) const { return weights.data() + size_t(i) * size_t(stride); }
+};
+RealAxisWeights ComputeRealWeights(int in, int out, TResampleFilter filter);
+
 // Area-average weights for shrinking (each input sample weighs by how much of it the output
 // sample covers); for enlarging, a triangle kernel. Used for display copies.
 AxisWeights ComputeAreaWeights(int in, int out);
