@@ -92,6 +92,58 @@ void BM_Stretch(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(resultBytes(size)));
 }
 
+// The layouts a picture keeps through the stretch, each made from the 24-MP picture: 8-bit RGB
+// (the picture itself), 8-bit RGBA with straight and with premultiplied alpha, 16-bit RGB and
+// RGBA, 8- and 16-bit grey. Alpha runs through every level (a diagonal ramp), so the
+// alpha-weighted path never meets only opaque or only transparent pixels.
+enum BenchLayout { Rgb8, Rgba8, Rgba8Premultiplied, Rgb16, Rgba16, Grey8, Grey16 };
+
+QImage withAlpha(QImage image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t((x + y) & 0xFF) << 24);
+    }
+    return image;
+}
+
+const QImage& layoutPicture(int layout)
+{
+    static const QImage pictures[] = {
+        picture(),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        picture().convertToFormat(QImage::Format_RGBX64),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)).convertToFormat(QImage::Format_RGBA64),
+        picture().convertToFormat(QImage::Format_Grayscale8),
+        picture().convertToFormat(QImage::Format_Grayscale16),
+    };
+    return pictures[layout];
+}
+
+const char* layoutName(int layout)
+{
+    static const char* const names[] = { "RGB888", "ARGB32", "ARGB32_Premultiplied", "RGBX64", "RGBA64",
+        "Grayscale8", "Grayscale16" };
+    return names[layout];
+}
+
+// Args: threads, layout. The 24-MP picture, result buffers reused as in the editor.
+void BM_StretchLayout(benchmark::State& state)
+{
+    setThreads(state);
+    const QImage& master = layoutPicture(int(state.range(1)));
+    Quorrel::BandStretcher stretcher;
+    Quorrel::BandStretcher::Preview out;
+    for (auto _ : state) {
+        stretcher.stretch(master, Small.bandTop(), Small.bandBottom(), Scale, out);
+        benchmark::DoNotOptimize(out.result.constBits());
+    }
+    state.SetLabel(layoutName(int(state.range(1))));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.result.sizeInBytes()));
+}
+
 // The first call of a new stretcher: its result buffers are fresh.
 void BM_FirstStretch(benchmark::State& state)
 {
@@ -182,6 +234,10 @@ void BM_ResampleHalf(benchmark::State& state)
 }
 
 BENCHMARK(BM_Stretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StretchLayout)
+    ->ArgsProduct({ { 1, 2 }, { Rgb8, Rgba8, Rgba8Premultiplied, Rgb16, Rgba16, Grey8, Grey16 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FirstStretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyWarm)->Arg(24)->Arg(108)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,9 +14,10 @@
 #include <random>
 #include <vector>
 
-namespace ScalarPlatform {
-void FloatVerticalRow(const float* const* rows, const float* weights, int taps, float* out, size_t count);
-} // namespace ScalarPlatform
+// The float rows' plain build, without any vector code, in a namespace of its own.
+#define Platform ScalarPlatform
+#include "ResampleFloatRows.h"
+#undef Platform
 namespace Platform {
 void FloatVerticalRow(const float* const* rows, const float* weights, int taps, float* out, size_t count);
 } // namespace Platform
@@ -375,6 +376,40 @@ private Q_SLOTS:
             QCOMPARE(out.result.convertToFormat(QImage::Format_RGBA64), master.convertToFormat(QImage::Format_RGBA64));
         QVERIFY(stretcher.stretch(master, 4, 20, 90, out));
         QCOMPARE(out.result.format(), QImage::Format(expected));
+    }
+
+    // The whole float pass, vector loops and all, gives the plain build's bits.
+    void floatPassEqualsThePlainBuild_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("greyAlpha");
+        for (QImage::Format format : { QImage::Format_ARGB32, QImage::Format_RGBA8888, QImage::Format_RGBX64,
+                 QImage::Format_RGBA64, QImage::Format_RGBA64_Premultiplied, QImage::Format_Grayscale16 })
+            QTest::newRow(qPrintable(QStringLiteral("format %1").arg(int(format)))) << int(format) << false;
+    }
+    void floatPassEqualsThePlainBuild()
+    {
+        const Layout layout = fetchedLayout();
+        // Alpha through every level, 0 included; a width whose rows end in a part-filled vector.
+        const QImage master = makePicture(layout, 301, 90, [&](int x, int y, int c) {
+            if (c == layout.alpha())
+                return ((x + 3 * y) % 40) * 1700;
+            return (x * 977 + y * 131 + c * 7919) % 65536;
+        });
+        BandStretcher stretcher;
+        BandStretcher::Preview out;
+        for (int scale : { 90, 230 }) {
+            QVERIFY(stretcher.stretch(master, 10, 80, scale, out));
+            const int newRows = Quorrel::NewBandHeight(70, scale);
+            QImage plain(master.width(), newRows, master.format());
+            ScalarPlatform::FloatRowLayout rows;
+            QVERIFY(ScalarPlatform::FloatRowLayoutOf(master.format(), rows));
+            const size_t stride = size_t(master.bytesPerLine());
+            ScalarPlatform::FloatVerticalPass({ master.constBits() + 10 * stride, stride, 70 },
+                { plain.bits(), size_t(plain.bytesPerLine()), newRows }, master.width(), rows,
+                ScalarPlatform::ComputeRealWeights(70, newRows, ScalarPlatform::rfBicubic), 1);
+            QVERIFY(sameRows(out.result, 10, plain, 0, newRows));
+        }
     }
 
     // The float loop's builds for the processor's vector units give the plain build's bits.

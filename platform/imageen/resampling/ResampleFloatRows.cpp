@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QUORREL_SCALAR_ONLY)
+#include <immintrin.h>
+#define QUORREL_X86_ROWS 1
+#endif
+
 namespace Platform {
 
 // As in ResamplePasses.cpp: the plain loop, built for the wider vector units too where the
@@ -30,19 +35,159 @@ constexpr float maxOf()
 }
 
 template<typename T>
-inline T toSample(float v)
+[[gnu::always_inline]] inline T toSample(float v)
 {
-    v = v < 0.0f ? 0.0f : (v > maxOf<T>() ? maxOf<T>() : v);
-    return T(v + 0.5f);
+    v = v < 0.0f ? 0.0f : v;
+    v = v > maxOf<T>() ? maxOf<T>() : v;
+    return T(int(v + 0.5f));
 }
+
+// The row loops below come in one build per vector unit (the pass inlines the one it needs);
+// pixels of four samples with alpha last (RGBA8888, RGBA64, ARGB32 on little-endian machines)
+// have loops of their own that the compiler vectorises, other layouts the general ones.
+template<typename T>
+[[gnu::always_inline]] inline void widen(const T* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = float(in[i]);
+}
+
+// Colour multiplied by its alpha, alpha as it is.
+template<typename T>
+[[gnu::always_inline]] inline void premultiplyAlphaLast(const T* in, float* out, int count)
+{
+    for (int p = 0; p < count; p += 4) {
+        const float a = float(in[p + 3]);
+        out[p] = float(in[p]) * a;
+        out[p + 1] = float(in[p + 1]) * a;
+        out[p + 2] = float(in[p + 2]) * a;
+        out[p + 3] = a;
+    }
+}
+
+template<typename T>
+[[gnu::always_inline]] inline void narrow(const float* in, T* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = toSample<T>(in[i]);
+}
+
+// Sums of premultiplied colour back to straight colour; nothing where alpha rounds to 0.
+template<typename T>
+[[gnu::always_inline]] inline void unpremultiplyAlphaLast(const float* in, T* out, int count)
+{
+    for (int p = 0; p < count; p += 4) {
+        const float sum = in[p + 3];
+        const T a = toSample<T>(sum);
+        const bool shown = a != 0;
+        for (int c = 0; c < 3; ++c) {
+            const T v = toSample<T>(in[p + c] / (shown ? sum : 1.0f));
+            out[p + c] = shown ? v : T(0);
+        }
+        out[p + 3] = a;
+    }
+}
+
+template<typename T>
+[[gnu::always_inline]] inline void holdWithinAlphaLast(const float* in, T* out, int count)
+{
+    for (int p = 0; p < count; p += 4) {
+        const T a = toSample<T>(in[p + 3]);
+        for (int c = 0; c < 3; ++c)
+            out[p + c] = std::min(toSample<T>(in[p + c]), a);
+        out[p + 3] = a;
+    }
+}
+
+#ifdef QUORREL_X86_ROWS
+
+// The straight-alpha loops of pixels with alpha last, two pixels a vector, by the same
+// operations as the plain ones above (exact conversions, one multiplication or division each,
+// the same clamping and rounding), so their results are the same bits.
+template<typename T>
+__attribute__((target("avx2"))) inline __m256 twoPixels(const T* in)
+{
+    if constexpr (sizeof(T) == 1)
+        return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in))));
+    else
+        return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+}
+
+template<typename T>
+__attribute__((target("avx2"))) void premultiplyAlphaLastAvx2(const T* in, float* out, int count)
+{
+    const __m256 ones = _mm256_set1_ps(1.0f);
+    int p = 0;
+    for (; p + 8 <= count; p += 8) {
+        const __m256 v = twoPixels(in + p);
+        const __m256 alpha = _mm256_permute_ps(v, _MM_SHUFFLE(3, 3, 3, 3));
+        _mm256_storeu_ps(out + p, _mm256_mul_ps(v, _mm256_blend_ps(alpha, ones, 0x88)));
+    }
+    premultiplyAlphaLast(in + p, out + p, count - p);
+}
+
+// toSample() of eight samples.
+template<typename T>
+__attribute__((target("avx2"))) inline __m256i level(__m256 v)
+{
+    const __m256 held = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(maxOf<T>()));
+    return _mm256_cvttps_epi32(_mm256_add_ps(held, _mm256_set1_ps(0.5f)));
+}
+
+// Two pixels' samples: colour divided by the alpha sum where alpha rounds to more than 0, else 0.
+template<typename T>
+__attribute__((target("avx2"))) inline __m256i unpremultiplyTwo(__m256 sums)
+{
+    const __m256 alphaSum = _mm256_permute_ps(sums, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alpha = level<T>(alphaSum);
+    const __m256i shown = _mm256_cmpgt_epi32(alpha, _mm256_setzero_si256());
+    const __m256 divisor = _mm256_blendv_ps(_mm256_set1_ps(1.0f), alphaSum, _mm256_castsi256_ps(shown));
+    const __m256 colour = _mm256_blend_ps(_mm256_div_ps(sums, divisor), sums, 0x88);
+    return _mm256_and_si256(level<T>(colour), shown);
+}
+
+template<typename T>
+__attribute__((target("avx2"))) void unpremultiplyAlphaLastAvx2(const float* in, T* out, int count)
+{
+    int p = 0;
+    for (; p + 16 <= count; p += 16) {
+        // Pixels 0 and 1, 2 and 3 packed to 16 bits as 0 2 1 3, then put in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(unpremultiplyTwo<T>(_mm256_loadu_ps(in + p)), unpremultiplyTwo<T>(_mm256_loadu_ps(in + p + 8))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (sizeof(T) == 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p),
+                _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), packed);
+    }
+    unpremultiplyAlphaLast(in + p, out + p, count - p);
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+#endif
 
 // count samples of a row to floats; with straight alpha each colour multiplied by its alpha.
 template<typename T>
-void toFloats(const T* in, float* out, int count, const FloatRowLayout& layout)
+QUORREL_VECTOR_CLONES void toFloats(const T* in, float* out, int count, const FloatRowLayout& layout)
 {
     if (layout.alpha != FloatRowLayout::Alpha::Straight) {
-        for (int i = 0; i < count; ++i)
-            out[i] = float(in[i]);
+        widen(in, out, count);
+        return;
+    }
+    if (layout.channels == 4 && layout.alphaIndex == 3) {
+#ifdef QUORREL_X86_ROWS
+        if (hasAvx2()) {
+            premultiplyAlphaLastAvx2(in, out, count);
+            return;
+        }
+#endif
+        premultiplyAlphaLast(in, out, count);
         return;
     }
     const int channels = layout.channels;
@@ -54,22 +199,36 @@ void toFloats(const T* in, float* out, int count, const FloatRowLayout& layout)
 }
 
 template<typename T>
-void fromFloats(const float* in, T* out, int count, const FloatRowLayout& layout)
+QUORREL_VECTOR_CLONES void fromFloats(const float* in, T* out, int count, const FloatRowLayout& layout)
 {
     const int channels = layout.channels;
+    const bool alphaLast = channels == 4 && layout.alphaIndex == 3;
     switch (layout.alpha) {
     case FloatRowLayout::Alpha::None:
-        for (int i = 0; i < count; ++i)
-            out[i] = toSample<T>(in[i]);
+        narrow(in, out, count);
         break;
     case FloatRowLayout::Alpha::Premultiplied:
+        if (alphaLast) {
+            holdWithinAlphaLast(in, out, count);
+            break;
+        }
         for (int p = 0; p < count; p += channels) {
             const T a = toSample<T>(in[p + layout.alphaIndex]);
             for (int c = 0; c < channels; ++c)
-                out[p + c] = std::min(toSample<T>(in[p + c]), a);
+                out[p + c] = c == layout.alphaIndex ? a : std::min(toSample<T>(in[p + c]), a);
         }
         break;
     case FloatRowLayout::Alpha::Straight:
+        if (alphaLast) {
+#ifdef QUORREL_X86_ROWS
+            if (hasAvx2()) {
+                unpremultiplyAlphaLastAvx2(in, out, count);
+                break;
+            }
+#endif
+            unpremultiplyAlphaLast(in, out, count);
+            break;
+        }
         for (int p = 0; p < count; p += channels) {
             const float sum = in[p + layout.alphaIndex];
             const T a = toSample<T>(sum);
@@ -153,27 +312,36 @@ bool FloatRowLayoutOf(QImage::Format format, FloatRowLayout& layout)
 QUORREL_VECTOR_CLONES
 void FloatVerticalRow(const float* const* rows, const float* weights, int taps, float* out, size_t count)
 {
-    // A block of the row is summed over all taps in registers and stored once.
-    constexpr size_t Block = 64;
-    size_t x = 0;
-    for (; x + Block <= count; x += Block) {
-        float acc[Block];
-        for (size_t i = 0; i < Block; ++i)
-            acc[i] = 0.0f;
-        for (int k = 0; k < taps; ++k) {
-            const float* r = rows[k] + x;
-            const float w = weights[k];
-            for (size_t i = 0; i < Block; ++i)
-                acc[i] += w * r[i];
-        }
-        for (size_t i = 0; i < Block; ++i)
-            out[x + i] = acc[i];
+    if (taps < 1) {
+        std::fill_n(out, count, 0.0f);
+        return;
     }
-    for (; x < count; ++x) {
-        float acc = 0.0f;
-        for (int k = 0; k < taps; ++k)
-            acc += weights[k] * rows[k][x];
-        out[x] = acc;
+    // The row (a strip that stays in the first cache level) takes the taps four at a time.
+    const float* first = rows[0];
+    const float w0 = weights[0];
+    for (size_t x = 0; x < count; ++x)
+        out[x] = w0 * first[x];
+    int k = 1;
+    for (; k + 4 <= taps; k += 4) {
+        const float* r0 = rows[k];
+        const float* r1 = rows[k + 1];
+        const float* r2 = rows[k + 2];
+        const float* r3 = rows[k + 3];
+        const float a0 = weights[k], a1 = weights[k + 1], a2 = weights[k + 2], a3 = weights[k + 3];
+        for (size_t x = 0; x < count; ++x) {
+            float acc = out[x];
+            acc += a0 * r0[x];
+            acc += a1 * r1[x];
+            acc += a2 * r2[x];
+            acc += a3 * r3[x];
+            out[x] = acc;
+        }
+    }
+    for (; k < taps; ++k) {
+        const float* r = rows[k];
+        const float w = weights[k];
+        for (size_t x = 0; x < count; ++x)
+            out[x] += w * r[x];
     }
 }
 

@@ -34,8 +34,8 @@ bool FloatRowLayoutOf(QImage::Format format, FloatRowLayout& layout);
 void FloatVerticalPass(
     RowSpan in, MutableRowSpan out, int pixels, FloatRowLayout layout, const RealAxisWeights& weights, int threads);
 
-// One output row: out[x] = sum over k < taps of weights[k] * rows[k][x], summed in the order of
-// the taps, multiplications and additions never fused, so that every build of the loop (plain,
+// One output row: out[x] = sum over k < taps of weights[k] * rows[k][x] (rows read from
+// `rows`, which must not overlap out), summed in the order of the taps, multiplications and additions never fused, so that every build of the loop (plain,
 // or for wider vector units, picked at load time) gives the same bits.
 void FloatVerticalRow(const float* const* rows, const float* weights, int taps, float* out, size_t count);
 

@@ -215,6 +215,7 @@ void ClampToAlpha(QImage& image)
         ClampToAlpha(image.bits(), size_t(image.bytesPerLine()), image.width(), image.height(), image.format());
 }
 
+QUORREL_VECTOR_CLONES
 void ClampToAlpha(uint8_t* base, size_t stride, int width, int rows, QImage::Format format)
 {
     int alpha = -1;
@@ -224,9 +225,21 @@ void ClampToAlpha(uint8_t* base, size_t stride, int width, int rows, QImage::For
         alpha = 3;
     if (alpha < 0)
         return;
+    // Blocks of 16 pixels, a length the vectoriser takes at -O2 too.
+    constexpr int Block = 16;
     for (int y = 0; y < rows; ++y) {
         uint8_t* p = base + size_t(y) * stride;
-        for (int x = 0; x < width; ++x, p += 4) {
+        int x = 0;
+        if (alpha == 3) {
+            for (; x + Block <= width; x += Block, p += 4 * Block)
+                for (int i = 0; i < 4 * Block; i += 4) {
+                    const uint8_t a = p[i + 3];
+                    p[i] = std::min(p[i], a);
+                    p[i + 1] = std::min(p[i + 1], a);
+                    p[i + 2] = std::min(p[i + 2], a);
+                }
+        }
+        for (; x < width; ++x, p += 4) {
             const uint8_t a = p[alpha];
             for (int c = 0; c < 4; ++c)
                 p[c] = c == alpha ? a : std::min(p[c], a);
