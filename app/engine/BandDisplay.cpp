@@ -38,6 +38,16 @@ QImage displayLayout(const QImage& master)
 
 } // namespace
 
+const QImage& BandDisplay::inDisplayLayout(const QImage& master)
+{
+    if (m_layoutKey != master.cacheKey()) {
+        m_layout = {};
+        m_layout = displayLayout(master);
+        m_layoutKey = master.cacheKey();
+    }
+    return m_layout;
+}
+
 const QImage& BandDisplay::narrowed(const QImage& master, int width)
 {
     ++m_uses;
@@ -50,7 +60,7 @@ const QImage& BandDisplay::narrowed(const QImage& master, int width)
     Narrowed& slot = *std::min_element(m_narrowed.begin(), m_narrowed.end(),
         [](const Narrowed& a, const Narrowed& b) { return a.lastUse < b.lastUse; });
     slot.image = {};
-    slot.image = Platform::DisplayCopy(displayLayout(master), QSize(width, master.height()));
+    slot.image = Platform::DisplayCopy(inDisplayLayout(master), QSize(width, master.height()));
     slot.image.setColorSpace(master.colorSpace());
     slot.masterKey = master.cacheKey();
     slot.lastUse = m_uses;
@@ -86,9 +96,7 @@ QImage BandDisplay::columnsFor(const QImage& master, QSize target, QRect source,
     // Reduced across to the width the whole master would have at target's scale.
     const double across = std::min(1.0, double(target.width()) / source.width());
     const int width = std::max(1, int(std::lround(master.width() * across)));
-    if (width >= master.width())
-        m_whole = displayLayout(master);
-    const QImage& narrow = width >= master.width() ? m_whole : narrowed(master, width);
+    const QImage& narrow = width >= master.width() ? inDisplayLayout(master) : narrowed(master, width);
     // Exactly as many columns as target has where the copy is reduced, so that only the rows
     // are reduced after the stretch.
     const int wanted = across < 1.0 ? std::min(target.width(), narrow.width()) : source.width();
