@@ -25,10 +25,10 @@ QImage displayLayout(const QImage& master)
         format = QImage::Format_RGB888;
         break;
     case QImage::Format_RGBA64:
-        format = QImage::Format_RGBA8888;
-        break;
     case QImage::Format_RGBA64_Premultiplied:
-        format = QImage::Format_RGBA8888_Premultiplied;
+        // Premultiplied, as the view paints it: reduced and stretched by the plain passes,
+        // which on premultiplied colour weigh it by alpha all the same.
+        format = QImage::Format_ARGB32_Premultiplied;
         break;
     default:
         break;
