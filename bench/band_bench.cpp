@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The preview on a 6000 x 4000 and a 12000 x 9000 picture, the middle half of the rows at
-// scale 90, against the floor of writing its result bytes at all. `quorrel_bench --click-once` runs a few clicks of the
+// scale 90, against the floor of writing its result bytes at all; on the 24-MP picture in each
+// layout it keeps (8-bit RGB and RGBA, 16-bit RGB and RGBA, grey). `quorrel_bench --click-once` runs a few clicks of the
 // editor once and exits, for peak_memory.sh.
 #include "BandStretch.h"
 
@@ -175,6 +176,21 @@ void BM_FloorMemcpyWarm(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The floor of each layout: a warm copy of its 24-MP result's bytes (6000 x 3800 pixels of
+// `bytes` bytes each). Arg: bytes a pixel.
+void BM_FloorLayout(benchmark::State& state)
+{
+    const size_t bytes = size_t(Small.width) * 3800 * size_t(state.range(0));
+    auto source = std::make_unique<uint8_t[]>(bytes);
+    auto target = std::make_unique<uint8_t[]>(bytes);
+    std::memset(source.get(), 7, bytes);
+    for (auto _ : state) {
+        std::memcpy(target.get(), source.get(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 // The same into a new buffer each time, paying for its page faults.
 void BM_FloorMemcpyFresh(benchmark::State& state)
 {
@@ -240,6 +256,7 @@ BENCHMARK(BM_StretchLayout)
     ->UseRealTime();
 BENCHMARK(BM_FirstStretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyWarm)->Arg(24)->Arg(108)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorLayout)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClickToNewPixels)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
