@@ -252,6 +252,20 @@ BENCHMARK(BM_WindowClick)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Each iteration one click, Taller and Shorter in turn, the one after the other.
+void clickBackToBack(benchmark::State& state, TMainForm& form)
+{
+    PaintCounter selectionPaints;
+    PaintCounter finalPaints;
+    form.Selection->installEventFilter(&selectionPaints);
+    form.Final->installEventFilter(&finalPaints);
+    bool taller = true;
+    for (auto _ : state) {
+        state.SetIterationTime(clickUntilPainted(form, taller, selectionPaints, finalPaints));
+        taller = !taller;
+    }
+}
+
 // The same click back to back on the 24-MP photograph in each layout; the label names the
 // format the picture was read in.
 void BM_WindowClickLayout(benchmark::State& state)
@@ -261,15 +275,7 @@ void BM_WindowClickLayout(benchmark::State& state)
         state.SkipWithError("the picture could not be written or opened");
         return;
     }
-    PaintCounter selectionPaints;
-    PaintCounter finalPaints;
-    form->Selection->installEventFilter(&selectionPaints);
-    form->Final->installEventFilter(&finalPaints);
-    bool taller = true;
-    for (auto _ : state) {
-        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
-        taller = !taller;
-    }
+    clickBackToBack(state, *form);
     const QPixelFormat read = form->Document->master().pixelFormat();
     state.SetLabel(QStringLiteral("read as %1 bits a pixel%2")
                        .arg(read.bitsPerPixel())
@@ -301,15 +307,7 @@ void BM_WindowClickZoomed(benchmark::State& state)
             view->ZoomAt(zoom, QRectF(view->rect()).center());
     }
     runEvents(50);
-    PaintCounter selectionPaints;
-    PaintCounter finalPaints;
-    form->Selection->installEventFilter(&selectionPaints);
-    form->Final->installEventFilter(&finalPaints);
-    bool taller = true;
-    for (auto _ : state) {
-        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
-        taller = !taller;
-    }
+    clickBackToBack(state, *form);
     state.SetLabel(std::string(BenchPictures::Label(kind)) + ", "
         + (zoom > 0 ? QStringLiteral("%1 %").arg(zoom * 100).toStdString() : std::string("fitted")));
 }

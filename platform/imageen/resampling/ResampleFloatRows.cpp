@@ -3,6 +3,7 @@
 #include "ResampleFloatRows.h"
 
 #include "RowThreads.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,14 +15,8 @@
 
 namespace Platform {
 
-// As in ResamplePasses.cpp: the plain loop, built for the wider vector units too where the
-// toolchain picks them at load time. This file is built without fused multiply-adds, so every
-// build sums the same products in the same order.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(QUORREL_SCALAR_ONLY)
-#define QUORREL_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define QUORREL_VECTOR_CLONES
-#endif
+// This file is built without fused multiply-adds, so every build of its loops sums the same
+// products in the same order.
 
 namespace {
 
@@ -172,6 +167,27 @@ bool hasAvx2()
 
 #endif
 
+// The straight-alpha loops of pixels with alpha last: AVX2 where the processor has it.
+template<typename T>
+void premultiplyAlphaLastBest(const T* in, float* out, int count)
+{
+#ifdef QUORREL_X86_ROWS
+    if (hasAvx2())
+        return premultiplyAlphaLastAvx2(in, out, count);
+#endif
+    premultiplyAlphaLast(in, out, count);
+}
+
+template<typename T>
+void unpremultiplyAlphaLastBest(const float* in, T* out, int count)
+{
+#ifdef QUORREL_X86_ROWS
+    if (hasAvx2())
+        return unpremultiplyAlphaLastAvx2(in, out, count);
+#endif
+    unpremultiplyAlphaLast(in, out, count);
+}
+
 // count samples of a row to floats; with straight alpha each colour multiplied by its alpha.
 template<typename T>
 QUORREL_VECTOR_CLONES void toFloats(const T* in, float* out, int count, const FloatRowLayout& layout)
@@ -181,13 +197,7 @@ QUORREL_VECTOR_CLONES void toFloats(const T* in, float* out, int count, const Fl
         return;
     }
     if (layout.channels == 4 && layout.alphaIndex == 3) {
-#ifdef QUORREL_X86_ROWS
-        if (hasAvx2()) {
-            premultiplyAlphaLastAvx2(in, out, count);
-            return;
-        }
-#endif
-        premultiplyAlphaLast(in, out, count);
+        premultiplyAlphaLastBest(in, out, count);
         return;
     }
     const int channels = layout.channels;
@@ -220,13 +230,7 @@ QUORREL_VECTOR_CLONES void fromFloats(const float* in, T* out, int count, const 
         break;
     case FloatRowLayout::Alpha::Straight:
         if (alphaLast) {
-#ifdef QUORREL_X86_ROWS
-            if (hasAvx2()) {
-                unpremultiplyAlphaLastAvx2(in, out, count);
-                break;
-            }
-#endif
-            unpremultiplyAlphaLast(in, out, count);
+            unpremultiplyAlphaLastBest(in, out, count);
             break;
         }
         for (int p = 0; p < count; p += channels) {
