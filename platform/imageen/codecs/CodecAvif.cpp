@@ -71,7 +71,7 @@ int workingBytesPerPixel(const avifImage& parsed, bool alpha)
 {
     const int sampleBytes = parsed.depth > 8 ? 2 : 1;
     const int planes = alpha ? 4 : 3;
-    return 2 * planes * sampleBytes + (alpha ? 4 : 3);
+    return 2 * planes * sampleBytes + (parsed.depth > 8 ? 8 : alpha ? 4 : 3);
 }
 
 } // namespace
@@ -96,15 +96,19 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         return {};
     const avifImage& frame = *decoder->image;
     const bool alpha = decoder->alphaPresent;
-    QImage result(int(frame.width), int(frame.height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // Past 8 bits the samples are widened to 16; libavif fills an alpha the frame lacks.
+    const bool deep = frame.depth > 8;
+    const QImage::Format layout = deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                                       : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result(int(frame.width), int(frame.height), layout);
     if (result.isNull()) {
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(frame.width).arg(frame.height);
         return {};
     }
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, &frame);
-    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
-    rgb.depth = 8;
+    rgb.format = alpha || deep ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = deep ? 16 : 8;
     rgb.pixels = result.bits();
     rgb.rowBytes = uint32_t(result.bytesPerLine());
     if (failed(avifImageYUVToRGB(&frame, &rgb), error))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecJpegRead.h"
 
+#include "CodecJpegLayout.h"
 #include "CodecLimits.h"
 #include "Orientation.h"
 
@@ -291,7 +292,8 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
+    const QImage::Format format = SetJpegOutputLayout(cinfo);
+    if (format == QImage::Format_Invalid) {
         error = QStringLiteral("CMYK JPEG");
         return TReadOutcome::Failed;
     }
@@ -313,9 +315,8 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
         cinfo->dct_method = JDCT_IFAST;
         cinfo->do_fancy_upsampling = FALSE;
     }
-    cinfo->out_color_space = JCS_EXT_RGB;
     jpeg_start_decompress(cinfo);
-    session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), QImage::Format_RGB888);
+    session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
     if (session->image.isNull()) {
         error = QStringLiteral("Not enough memory to decode the picture");
         return TReadOutcome::Refused;

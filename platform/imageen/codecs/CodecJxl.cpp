@@ -70,11 +70,27 @@ struct BoxReader
 
 // What decoding takes for each pixel of the image (a frame cropped to a corner of it too):
 // libjxl's canvas in floats, a channel each for colour and every extra channel, the RGBA
-// picture it writes, and the RGB copy of an opaque one.
+// picture it writes (16-bit samples past 8 bits), and the RGB copy of an opaque one.
 int workingBytesPerPixel(const JxlBasicInfo& basic)
 {
     const qint64 channels = qint64(basic.num_color_channels) + basic.num_extra_channels;
-    return int(std::min<qint64>(4 * channels + 4 + 3, INT_MAX));
+    const qint64 picture = basic.bits_per_sample > 8 ? 8 : 4;
+    return int(std::min<qint64>(4 * channels + picture + 3, INT_MAX));
+}
+
+// The picture's own layout and the pixels libjxl is asked for to fill it: grey stays grey,
+// more than 8 bits a sample give 16-bit samples; opaque colour is asked for as RGBA (libjxl
+// fills the alpha) and, at 8 bits, made 24-bit RGB afterwards. Rows as QImage aligns them.
+QImage::Format outputLayout(const JxlBasicInfo& basic, JxlPixelFormat& format)
+{
+    const bool deep = basic.bits_per_sample > 8;
+    const bool grey = basic.num_color_channels == 1 && basic.alpha_bits == 0;
+    format = { grey ? 1u : 4u, deep ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4 };
+    if (grey)
+        return deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    if (!deep)
+        return QImage::Format_RGBA8888;
+    return basic.alpha_bits > 0 ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
 }
 
 } // namespace
@@ -94,7 +110,7 @@ QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     JxlDecoderCloseInput(dec.get());
 
     JxlBasicInfo basic {};
-    const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
+    JxlPixelFormat format {};
     QImage result;
     bool frameDone = false;
     BoxReader box;
@@ -132,7 +148,8 @@ QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
                     info.icc = icc;
             }
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
-            result = QImage(int(basic.xsize), int(basic.ysize), QImage::Format_RGBA8888);
+            const QImage::Format layout = outputLayout(basic, format);
+            result = QImage(int(basic.xsize), int(basic.ysize), layout);
             size_t needed = 0;
             if (result.isNull() || JxlDecoderImageOutBufferSize(dec.get(), &format, &needed) != JXL_DEC_SUCCESS
                 || needed != size_t(result.sizeInBytes())
@@ -160,7 +177,9 @@ QImage JxlDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     // The Exif box starts with the offset of the TIFF header within it.
     if (exif.size() > 4)
         info.exif = exif.mid(4);
-    return basic.alpha_bits > 0 ? result : result.convertToFormat(QImage::Format_RGB888);
+    return result.format() == QImage::Format_RGBA8888 && basic.alpha_bits == 0
+        ? result.convertToFormat(QImage::Format_RGB888)
+        : result;
 }
 
 namespace {
