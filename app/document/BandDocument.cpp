@@ -71,7 +71,8 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
         QSize fullSize;
         // The preview reaches the document only while its job still waits, so this document
         // is still there then.
-        if (!previewSize.isEmpty() && ReadPicturePreview(fileName, previewSize, preview, fullSize) && !cancelled)
+        if (!previewSize.isEmpty() && ReadPicturePreview(fileName, previewSize, preview, fullSize)
+            && !cancelled)
             post([this, fileName, preview, fullSize] { Q_EMIT previewLoaded(fileName, preview, fullSize); });
         return ReadPictureFile(fileName, cancelled, *picture);
     };
@@ -114,6 +115,7 @@ void BandDocument::finishOpen(const QString& fileName, LoadedPicture& picture, c
     const bool hadBand = m_operation.hasBand();
     m_operation = m_operation.withoutBand();
     dropResult();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     if (hadBand)
         Q_EMIT bandChanged(band());
@@ -191,6 +193,7 @@ TOutcome BandDocument::commit()
     m_history.recordCommit(snapshot());
     m_master = std::move(next);
     m_operation = m_operation.withoutBand();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(band());
     return TOutcome::done();
@@ -236,6 +239,7 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
     m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
     resultMoved();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(band());
     if (newScale)
