@@ -71,8 +71,7 @@ DocumentJob* BandDocument::startOpen(const QString& fileName)
         QSize fullSize;
         // The preview reaches the document only while its job still waits, so this document
         // is still there then.
-        if (!previewSize.isEmpty() && ReadPicturePreview(fileName, previewSize, preview, fullSize)
-            && !cancelled)
+        if (!previewSize.isEmpty() && ReadPicturePreview(fileName, previewSize, preview, fullSize) && !cancelled)
             post([this, fileName, preview, fullSize] { Q_EMIT previewLoaded(fileName, preview, fullSize); });
         return ReadPictureFile(fileName, cancelled, *picture);
     };
