@@ -238,9 +238,20 @@ QImage imageIn(const BlockPtr& block, int width, int height, QImage::Format form
     return image;
 }
 
-// Memory the system has free right now (the page cache not counted).
-size_t freeMemory()
+// Memory the system can hand out without swapping (MemAvailable: free memory and the page
+// cache it can drop), else the free memory alone.
+size_t availableMemory()
 {
+    if (std::FILE* file = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, file) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(file);
+        if (found)
+            return size_t(kib) * 1024;
+    }
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) : 0;
@@ -321,7 +332,7 @@ void BandStretcher::prepare(const QImage& master)
     const size_t bytes = bytesPerLine(master.width(), QImage::Format_RGB888) * size_t(master.height());
     const BlockPtr ready = freeBlockFor(m_pool, bytes);
     std::erase_if(m_pool, [&](const BlockPtr& block) { return block.use_count() == 1 && block != ready; });
-    if (ready || bytes > freeMemory() / 2)
+    if (ready || bytes > availableMemory() / 2)
         return;
     const BlockPtr block = freshBuffer(bytes);
     if (!block)

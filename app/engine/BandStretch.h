@@ -64,7 +64,7 @@ public:
     // scale up to 100 % (a result as tall as master), so that the first stretch pays no fresh
     // pages; a free block that fits already is kept, other free blocks are let go (all of them
     // when master is null). Nothing is made when the block would take more than half the memory
-    // the system has free. Slow (the kernel zeroes every page): meant for a worker while a new
+    // the system has available. Slow (the kernel zeroes every page): meant for a worker while a new
     // picture is first looked at.
     void prepare(const QImage& master);
     // The bytes of the blocks the stretcher keeps, free or held by results.

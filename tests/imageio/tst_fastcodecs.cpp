@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "ImageEnIO.h"
 #include "PictureFixtures.h"
+#include "PictureStore.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 
@@ -18,6 +19,11 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 using TestFiles::readBytes;
 using TestPictures::largestChannelDifference;
@@ -42,6 +48,41 @@ Platform::TDecoded decode(const QByteArray& bytes, int hint = Platform::ioUnknow
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     return Platform::DecodePicture(&device, hint);
+}
+
+// libjpeg's own decode at an eighth of the size, with the preview's settings.
+QImage libjpegEighth(const QByteArray& bytes)
+{
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr error {};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(
+        &cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.out_color_space = JCS_EXT_RGB;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// The mean difference of all samples of two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 3; ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / (double(a.width()) * a.height() * 3);
 }
 
 QImage decodeWithQt(const QByteArray& bytes, const char* format)
@@ -307,7 +348,8 @@ private Q_SLOTS:
             QCOMPARE(decoded.image, whole.image);
             QCOMPARE(decoded.image.colorSpace(), whole.image.colorSpace());
         } else {
-            QVERIFY2(decoded.error.contains(QLatin1String("cut short or damaged")), qPrintable(decoded.error));
+            QVERIFY2(
+                decoded.error.contains(QLatin1String("cut short or damaged")), qPrintable(decoded.error));
         }
     }
 
@@ -371,6 +413,98 @@ private Q_SLOTS:
         const QImage reduced = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int worst = largestChannelDifference(preview.image, reduced);
         QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
+    }
+
+    // An eighth is read from the DC values alone, a large scan in two halves at once: the
+    // picture libjpeg makes at an eighth where the chroma is not subsampled, and close to it
+    // where libjpeg scales the chroma up with a reduced transform of its own.
+    void eighthFromTheDcValues_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("lumaH");
+        QTest::addColumn<int>("lumaV");
+        QTest::addColumn<bool>("gray");
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("grey") << QSize(2400, 1800) << 1 << 1 << true << false << true;
+        QTest::newRow("full chroma") << QSize(1600, 1200) << 1 << 1 << false << false << true;
+        QTest::newRow("full chroma, odd size, from a file")
+            << QSize(1601, 1203) << 1 << 1 << false << true << true;
+        QTest::newRow("full chroma, a small scan") << QSize(320, 240) << 1 << 1 << false << false << true;
+        QTest::newRow("chroma halved both ways") << QSize(2400, 1800) << 2 << 2 << false << false << false;
+        QTest::newRow("chroma halved across, odd size")
+            << QSize(1605, 1197) << 2 << 1 << false << false << false;
+    }
+    void eighthFromTheDcValues()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, lumaH);
+        QFETCH(int, lumaV);
+        QFETCH(bool, gray);
+        QFETCH(bool, fromFile);
+        QFETCH(bool, same);
+        Fixtures::JpegRecipe recipe;
+        recipe.width = size.width();
+        recipe.height = size.height();
+        recipe.lumaH = lumaH;
+        recipe.lumaV = lumaV;
+        recipe.gray = gray;
+        recipe.noise = true;
+        recipe.quality = 95;
+        const QByteArray bytes = Fixtures::Jpeg(recipe);
+        if (size.width() > 1000)
+            QVERIFY2(bytes.size() > 1 << 20, "too small a scan to be read in halves");
+        const QSize atLeast(size.width() / 8, size.height() / 8);
+        Platform::TJpegPreview preview;
+        if (fromFile) {
+            const QString file = m_dir.filePath(QStringLiteral("eighth.jpg"));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+            out.close();
+            QSize fullSize;
+            QVERIFY(Platform::ReadPicturePreview(file, atLeast, preview.image, fullSize));
+            QCOMPARE(fullSize, size);
+        } else {
+            QBuffer device;
+            device.setData(bytes);
+            device.open(QIODevice::ReadOnly);
+            preview = Platform::DecodeJpegPreview(&device, atLeast);
+            QCOMPARE(preview.scaleDenominator, 8);
+        }
+        const QImage expected = libjpegEighth(bytes);
+        QCOMPARE(preview.image.size(), expected.size());
+        if (same) {
+            QCOMPARE(preview.image, expected);
+        } else {
+            const double mean = meanDifference(preview.image, expected);
+            QVERIFY2(mean < 3, qPrintable(QString::number(mean)));
+        }
+    }
+
+    // A scan cut short in either half gives no preview, rather than a picture with a grey part.
+    void eighthOfACutScanIsRefused_data()
+    {
+        QTest::addColumn<double>("kept");
+        QTest::newRow("cut in the first half") << 0.3;
+        QTest::newRow("cut in the second half") << 0.8;
+    }
+    void eighthOfACutScanIsRefused()
+    {
+        QFETCH(double, kept);
+        Fixtures::JpegRecipe recipe;
+        recipe.width = 1600;
+        recipe.height = 1200;
+        recipe.lumaH = 1;
+        recipe.lumaV = 1;
+        recipe.noise = true;
+        recipe.quality = 95;
+        const QByteArray bytes = Fixtures::Jpeg(recipe);
+        QBuffer device;
+        device.setData(bytes.left(qsizetype(double(bytes.size()) * kept)));
+        device.open(QIODevice::ReadOnly);
+        const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, QSize(200, 150));
+        QVERIFY(preview.image.isNull());
+        QCOMPARE(preview.fullSize, QSize(1600, 1200));
     }
 
     void pngKeepsTheProfile()
