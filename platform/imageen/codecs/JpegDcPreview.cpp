@@ -400,26 +400,30 @@ QImage toPicture(const jpeg_decompress_struct& cinfo, const Layout& layout, cons
     const auto level = [&](int c, const int16_t* row, int x) {
         return clampSample(((row[columns[size_t(c)][size_t(x)]] * layout.quant[size_t(c)] + 4) >> 3) + 128);
     };
-    for (int y = 0; y < height; ++y) {
-        std::array<const int16_t*, 3> rows {};
-        for (int c = 0; c < layout.components; ++c)
-            rows[size_t(c)] = planes[size_t(c)].data()
-                + size_t(y * layout.v[size_t(c)] / layout.maxV) * size_t(layout.planeWidth(c));
-        uint8_t* out = image.scanLine(y);
-        if (layout.components == 1) {
-            for (int x = 0; x < width; ++x, out += 3)
-                out[0] = out[1] = out[2] = level(0, rows[0], x);
-            continue;
+    uint8_t* bits = image.bits();
+    const size_t stride = size_t(image.bytesPerLine());
+    RunInParallel(height, 0, 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::array<const int16_t*, 3> rows {};
+            for (int c = 0; c < layout.components; ++c)
+                rows[size_t(c)] = planes[size_t(c)].data()
+                    + size_t(y * layout.v[size_t(c)] / layout.maxV) * size_t(layout.planeWidth(c));
+            uint8_t* out = bits + size_t(y) * stride;
+            if (layout.components == 1) {
+                for (int x = 0; x < width; ++x, out += 3)
+                    out[0] = out[1] = out[2] = level(0, rows[0], x);
+                continue;
+            }
+            for (int x = 0; x < width; ++x, out += 3) {
+                const int luma = level(0, rows[0], x);
+                const int cb = level(1, rows[1], x);
+                const int cr = level(2, rows[2], x);
+                out[0] = clampSample(luma + colour.crR[size_t(cr)]);
+                out[1] = clampSample(luma + ((colour.cbG[size_t(cb)] + colour.crG[size_t(cr)]) >> 16));
+                out[2] = clampSample(luma + colour.cbB[size_t(cb)]);
+            }
         }
-        for (int x = 0; x < width; ++x, out += 3) {
-            const int luma = level(0, rows[0], x);
-            const int cb = level(1, rows[1], x);
-            const int cr = level(2, rows[2], x);
-            out[0] = clampSample(luma + colour.crR[size_t(cr)]);
-            out[1] = clampSample(luma + ((colour.cbG[size_t(cb)] + colour.crG[size_t(cr)]) >> 16));
-            out[2] = clampSample(luma + colour.cbB[size_t(cb)]);
-        }
-    }
+    });
     return image;
 }
 
