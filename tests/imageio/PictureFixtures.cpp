@@ -43,9 +43,9 @@ QByteArray Png(const PngRecipe& recipe)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.depth,
-        recipe.colorType, recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.depth, recipe.colorType,
+        recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
     if (recipe.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, palette, 4);
@@ -113,11 +113,7 @@ QByteArray Jpeg(const JpegRecipe& recipe)
     cinfo.input_components = channels;
     cinfo.in_color_space = recipe.gray ? JCS_GRAYSCALE : recipe.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
-    if (!recipe.gray && !recipe.cmyk) {
-        cinfo.comp_info[0].h_samp_factor = recipe.lumaH;
-        cinfo.comp_info[0].v_samp_factor = recipe.lumaV;
-    }
+    jpeg_set_quality(&cinfo, 85, TRUE);
     if (recipe.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -135,16 +131,11 @@ QByteArray Jpeg(const JpegRecipe& recipe)
         jpeg_write_icc_profile(
             &cinfo, reinterpret_cast<const JOCTET*>(recipe.icc.constData()), unsigned(recipe.icc.size()));
     std::vector<JSAMPLE> row(size_t(recipe.width) * size_t(channels));
-    quint32 state = 7;
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
         for (int x = 0; x < recipe.width; ++x)
-            for (int c = 0; c < channels; ++c) {
-                state = state * 1664525u + 1013904223u;
-                const int noise = recipe.noise ? int(state >> 26) : 0;
-                row[size_t(x) * size_t(channels) + size_t(c)]
-                    = JSAMPLE(x * 90 / recipe.width + y * 90 / recipe.height + c * 35 + noise);
-            }
+            for (int c = 0; c < channels; ++c)
+                row[size_t(x) * size_t(channels) + size_t(c)] = JSAMPLE(x * 90 / recipe.width + y * 90 / recipe.height + c * 35);
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

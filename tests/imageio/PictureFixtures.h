@@ -38,12 +38,6 @@ struct JpegRecipe
     bool gray = false;
     bool cmyk = false; // four channels, Adobe's inverted CMYK as Photoshop writes it
     bool progressive = false;
-    // The luma's sampling factors: 2 x 2 is libjpeg's default (chroma halved both ways), 1 x 1
-    // keeps full chroma.
-    int lumaH = 2;
-    int lumaV = 2;
-    bool noise = false; // every sample a gradient plus noise, so that little compresses
-    int quality = 85;
     QByteArray exif; // written as an APP1 "Exif" marker when not empty (from the TIFF header on)
     QByteArray icc; // written as APP2 profile markers when not empty
     QByteArray xmp; // written as an APP1 XMP marker when not empty

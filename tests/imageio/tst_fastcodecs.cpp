@@ -9,7 +9,6 @@
 #include "Exceptions.h"
 #include "ImageEnIO.h"
 #include "PictureFixtures.h"
-#include "PictureStore.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 
@@ -19,11 +18,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 using TestFiles::readBytes;
 using TestPictures::largestChannelDifference;
@@ -48,41 +42,6 @@ Platform::TDecoded decode(const QByteArray& bytes, int hint = Platform::ioUnknow
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     return Platform::DecodePicture(&device, hint);
-}
-
-// libjpeg's own decode at an eighth of the size, with the preview's settings.
-QImage libjpegEighth(const QByteArray& bytes)
-{
-    jpeg_decompress_struct cinfo {};
-    jpeg_error_mgr error {};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(
-        &cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 8;
-    cinfo.do_fancy_upsampling = FALSE;
-    cinfo.out_color_space = JCS_EXT_RGB;
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return image;
-}
-
-// The mean difference of all samples of two pictures of one size.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width() * 3; ++x)
-            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
-    return sum / (double(a.width()) * a.height() * 3);
 }
 
 QImage decodeWithQt(const QByteArray& bytes, const char* format)
@@ -151,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(largestChannelDifference(qt, picture), 0);
     }
 
+    // Transparency comes through in the picture's own layout: grey as RGBA of equal channels,
+    // 16 bits as RGBA64 with every bit, palettes as 32-bit ARGB.
     void pngTransparency_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -164,7 +125,7 @@ private Q_SLOTS:
             recipe.transparentColor = true;
             recipe.trnsGray = 1;
             recipe.sample = [](int x, int y, int) { return uint16_t((x + y) % 2); };
-            QImage expected(17, 3, QImage::Format_ARGB32);
+            QImage expected(17, 3, QImage::Format_RGBA8888);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 17; ++x)
                     expected.setPixel(x, y, (x + y) % 2 ? qRgba(255, 255, 255, 0) : qRgba(0, 0, 0, 255));
@@ -185,11 +146,12 @@ private Q_SLOTS:
                 const uint16_t colour[3] = { 0x1234, 0x5678, 0x9abc };
                 return uint16_t(colour[c] + (x % 2 && c == 2 ? 1 : 0));
             };
-            QImage expected(6, 2, QImage::Format_ARGB32);
+            QImage expected(6, 2, QImage::Format_RGBA64);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 6; ++x)
-                    expected.setPixel(
-                        x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
+                    expected.setPixelColor(x, y,
+                        x % 2 ? QColor(qRgba64(0x1234, 0x5678, 0x9abd, 0xffff))
+                              : QColor(qRgba64(0x1234, 0x5678, 0x9abc, 0)));
             QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {
@@ -214,7 +176,7 @@ private Q_SLOTS:
             recipe.colorType = 4;
             recipe.interlaced = true;
             recipe.sample = [](int x, int y, int c) { return uint16_t(c ? x * 20 : y * 25); };
-            QImage expected(11, 9, QImage::Format_ARGB32);
+            QImage expected(11, 9, QImage::Format_RGBA8888);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 11; ++x)
                     expected.setPixel(x, y, qRgba(y * 25, y * 25, y * 25, x * 20));
@@ -227,9 +189,11 @@ private Q_SLOTS:
         QFETCH(QImage, expected);
         const Platform::TDecoded decoded = decode(file, Platform::ioPNG);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
-        QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
+        QCOMPARE(decoded.image.format(), expected.format());
         QCOMPARE(decoded.image.size(), expected.size());
         QCOMPARE(largestChannelDifference(decoded.image, expected), 0);
+        if (expected.format() == QImage::Format_RGBA64)
+            QCOMPARE(decoded.image, expected); // every one of the 16 bits
     }
 
     void pngDeclaredColoursAsQtReadsThem_data()
@@ -259,29 +223,30 @@ private Q_SLOTS:
     void jpegMatchesQtsDecoder_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<bool>("ours"); // read by our reader straight into 24-bit pixels
+        // The format it comes in: our reader's 24-bit RGB or grey, Qt's 32-bit RGB for CMYK.
+        QTest::addColumn<QImage::Format>("format");
         Fixtures::JpegRecipe recipe;
-        QTest::newRow("baseline") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("baseline") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
         recipe.progressive = true;
-        QTest::newRow("progressive") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("progressive") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
         recipe.progressive = false;
         recipe.gray = true;
-        QTest::newRow("grey") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("grey") << Fixtures::Jpeg(recipe) << QImage::Format_Grayscale8;
         recipe.gray = false;
         recipe.cmyk = true;
-        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(recipe) << false;
+        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(recipe) << QImage::Format_RGB32;
         recipe.cmyk = false;
         recipe.exif = Fixtures::ExifWithOrientation(6);
-        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
     }
     void jpegMatchesQtsDecoder()
     {
         QFETCH(QByteArray, file);
-        QFETCH(bool, ours);
+        QFETCH(QImage::Format, format);
         const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
         QCOMPARE(decoded.fileType, int(Platform::ioJPEG));
-        QCOMPARE(decoded.image.format() == QImage::Format_RGB888, ours);
+        QCOMPARE(decoded.image.format(), format);
         const QImage qt = decodeWithQt(file, "jpeg");
         QCOMPARE(decoded.image.size(), qt.size());
         QCOMPARE(largestChannelDifference(decoded.image, qt), 0);
@@ -348,8 +313,7 @@ private Q_SLOTS:
             QCOMPARE(decoded.image, whole.image);
             QCOMPARE(decoded.image.colorSpace(), whole.image.colorSpace());
         } else {
-            QVERIFY2(
-                decoded.error.contains(QLatin1String("cut short or damaged")), qPrintable(decoded.error));
+            QVERIFY2(decoded.error.contains(QLatin1String("cut short or damaged")), qPrintable(decoded.error));
         }
     }
 
@@ -413,98 +377,6 @@ private Q_SLOTS:
         const QImage reduced = full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const int worst = largestChannelDifference(preview.image, reduced);
         QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
-    }
-
-    // An eighth is read from the DC values alone, a large scan in two halves at once: the
-    // picture libjpeg makes at an eighth where the chroma is not subsampled, and close to it
-    // where libjpeg scales the chroma up with a reduced transform of its own.
-    void eighthFromTheDcValues_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("lumaH");
-        QTest::addColumn<int>("lumaV");
-        QTest::addColumn<bool>("gray");
-        QTest::addColumn<bool>("fromFile");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("grey") << QSize(2400, 1800) << 1 << 1 << true << false << true;
-        QTest::newRow("full chroma") << QSize(1600, 1200) << 1 << 1 << false << false << true;
-        QTest::newRow("full chroma, odd size, from a file")
-            << QSize(1601, 1203) << 1 << 1 << false << true << true;
-        QTest::newRow("full chroma, a small scan") << QSize(320, 240) << 1 << 1 << false << false << true;
-        QTest::newRow("chroma halved both ways") << QSize(2400, 1800) << 2 << 2 << false << false << false;
-        QTest::newRow("chroma halved across, odd size")
-            << QSize(1605, 1197) << 2 << 1 << false << false << false;
-    }
-    void eighthFromTheDcValues()
-    {
-        QFETCH(QSize, size);
-        QFETCH(int, lumaH);
-        QFETCH(int, lumaV);
-        QFETCH(bool, gray);
-        QFETCH(bool, fromFile);
-        QFETCH(bool, same);
-        Fixtures::JpegRecipe recipe;
-        recipe.width = size.width();
-        recipe.height = size.height();
-        recipe.lumaH = lumaH;
-        recipe.lumaV = lumaV;
-        recipe.gray = gray;
-        recipe.noise = true;
-        recipe.quality = 95;
-        const QByteArray bytes = Fixtures::Jpeg(recipe);
-        if (size.width() > 1000)
-            QVERIFY2(bytes.size() > 1 << 20, "too small a scan to be read in halves");
-        const QSize atLeast(size.width() / 8, size.height() / 8);
-        Platform::TJpegPreview preview;
-        if (fromFile) {
-            const QString file = m_dir.filePath(QStringLiteral("eighth.jpg"));
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-            out.close();
-            QSize fullSize;
-            QVERIFY(Platform::ReadPicturePreview(file, atLeast, preview.image, fullSize));
-            QCOMPARE(fullSize, size);
-        } else {
-            QBuffer device;
-            device.setData(bytes);
-            device.open(QIODevice::ReadOnly);
-            preview = Platform::DecodeJpegPreview(&device, atLeast);
-            QCOMPARE(preview.scaleDenominator, 8);
-        }
-        const QImage expected = libjpegEighth(bytes);
-        QCOMPARE(preview.image.size(), expected.size());
-        if (same) {
-            QCOMPARE(preview.image, expected);
-        } else {
-            const double mean = meanDifference(preview.image, expected);
-            QVERIFY2(mean < 3, qPrintable(QString::number(mean)));
-        }
-    }
-
-    // A scan cut short in either half gives no preview, rather than a picture with a grey part.
-    void eighthOfACutScanIsRefused_data()
-    {
-        QTest::addColumn<double>("kept");
-        QTest::newRow("cut in the first half") << 0.3;
-        QTest::newRow("cut in the second half") << 0.8;
-    }
-    void eighthOfACutScanIsRefused()
-    {
-        QFETCH(double, kept);
-        Fixtures::JpegRecipe recipe;
-        recipe.width = 1600;
-        recipe.height = 1200;
-        recipe.lumaH = 1;
-        recipe.lumaV = 1;
-        recipe.noise = true;
-        recipe.quality = 95;
-        const QByteArray bytes = Fixtures::Jpeg(recipe);
-        QBuffer device;
-        device.setData(bytes.left(qsizetype(double(bytes.size()) * kept)));
-        device.open(QIODevice::ReadOnly);
-        const Platform::TJpegPreview preview = Platform::DecodeJpegPreview(&device, QSize(200, 150));
-        QVERIFY(preview.image.isNull());
-        QCOMPARE(preview.fullSize, QSize(1600, 1200));
     }
 
     void pngKeepsTheProfile()

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "CodecJpegRead.h"
 
+#include "CodecJpegLayout.h"
 #include "CodecLimits.h"
-#include "JpegDcPreview.h"
 #include "Orientation.h"
 
 #include <QColorSpace>
-#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -202,16 +201,15 @@ int countScans(QIODevice* device)
     return scans;
 }
 
-// Whether the device holds more scans than kJpegMaxScans from `from` on; its position is kept.
-// A sequential device cannot be read twice: the limit in limitScans then stops such a file.
-bool tooManyScans(QIODevice* device, qint64 from)
+// Whether the device holds more scans than kJpegMaxScans; its position is kept. A sequential
+// device cannot be read twice: the limit in limitScans then stops such a file.
+bool tooManyScans(QIODevice* device)
 {
     if (device->isSequential())
         return false;
-    const qint64 position = device->pos();
-    device->seek(from);
+    const qint64 start = device->pos();
     const bool tooMany = countScans(device) > kJpegMaxScans;
-    device->seek(position);
+    device->seek(start);
     return tooMany;
 }
 
@@ -260,35 +258,18 @@ struct Request
     QSize atLeast;
 };
 
-// The DC preview from the entropy data after the header libjpeg has read: the file's pages
-// mapped where the device is a file, else what is left of it read.
-bool readDcPreview(Session* session, QIODevice* device)
-{
-    const jpeg_source_mgr& source = session->source.pub;
-    const qint64 start = device->pos() - qint64(source.bytes_in_buffer);
-    auto* file = qobject_cast<QFileDevice*>(device);
-    const qint64 length = file ? file->size() - start : 0;
-    uchar* mapped = file && !file->isSequential() && length > 0 ? file->map(start, length) : nullptr;
-    if (mapped) {
-        session->image = DecodeDcPreview(session->cinfo, mapped, size_t(length));
-        file->unmap(mapped);
-    } else {
-        const QByteArray rest = QByteArray(reinterpret_cast<const char*>(source.next_input_byte),
-                                    qsizetype(source.bytes_in_buffer))
-            + device->readAll();
-        session->image = DecodeDcPreview(
-            session->cinfo, reinterpret_cast<const unsigned char*>(rest.constData()), size_t(rest.size()));
-    }
-    return !session->image.isNull();
-}
-
 // denominator receives the scale used. Only `session` and the references are used after a
 // long jump, none of which change on the way.
 TReadOutcome run(Session* session, QIODevice* device, const Request& request, TPictureInfo& info,
     int& denominator, QString& error)
 {
     j_decompress_ptr cinfo = &session->cinfo;
-    const qint64 start = device->pos();
+    // Before any reader: CMYK and YCCK pictures go on to Qt's reader, which has no such limit.
+    if (tooManyScans(device)) {
+        error = QStringLiteral("The JPEG has more than %1 scans, more than any encoder writes")
+                    .arg(kJpegMaxScans);
+        return TReadOutcome::Refused;
+    }
     if (setjmp(session->error.jump)) {
         error = QString::fromLocal8Bit(session->error.message);
         return session->error.refused ? TReadOutcome::Refused : TReadOutcome::Failed;
@@ -311,16 +292,8 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    // Before any reader: CMYK and YCCK pictures go on to Qt's reader, which has no such limit.
-    // A preview of a sequential picture in one scan needs no count: the DC preview reads that
-    // scan alone, and libjpeg refuses a second one in such a file.
-    const bool oneScan = request.preview && DcPreviewFits(*cinfo);
-    if (!oneScan && tooManyScans(device, start)) {
-        error = QStringLiteral("The JPEG has more than %1 scans, more than any encoder writes")
-                    .arg(kJpegMaxScans);
-        return TReadOutcome::Refused;
-    }
-    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
+    const QImage::Format format = SetJpegOutputLayout(cinfo);
+    if (format == QImage::Format_Invalid) {
         error = QStringLiteral("CMYK JPEG");
         return TReadOutcome::Failed;
     }
@@ -342,34 +315,25 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
         cinfo->dct_method = JDCT_IFAST;
         cinfo->do_fancy_upsampling = FALSE;
     }
-    if (oneScan && denominator == 8) {
-        // An eighth is the DC values alone, read on two cores.
-        if (!readDcPreview(session, device)) {
-            error = QStringLiteral("The JPEG data is cut short or damaged");
-            return TReadOutcome::Refused;
-        }
-    } else {
-        cinfo->out_color_space = JCS_EXT_RGB;
-        jpeg_start_decompress(cinfo);
-        session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), QImage::Format_RGB888);
-        if (session->image.isNull()) {
-            error = QStringLiteral("Not enough memory to decode the picture");
-            return TReadOutcome::Refused;
-        }
-        while (cinfo->output_scanline < cinfo->output_height) {
-            JSAMPROW rows[16];
-            const int first = int(cinfo->output_scanline);
-            const int count = std::min<int>(16, int(cinfo->output_height) - first);
-            for (int i = 0; i < count; ++i)
-                rows[i] = session->image.scanLine(first + i);
-            jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
-        }
-        jpeg_finish_decompress(cinfo);
-        // A progressive picture cut short still has every row from its earlier scans, only coarser.
-        if (session->error.damaged && !cinfo->progressive_mode) {
-            error = QStringLiteral("The JPEG data is cut short or damaged");
-            return TReadOutcome::Refused;
-        }
+    jpeg_start_decompress(cinfo);
+    session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
+    if (session->image.isNull()) {
+        error = QStringLiteral("Not enough memory to decode the picture");
+        return TReadOutcome::Refused;
+    }
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW rows[16];
+        const int first = int(cinfo->output_scanline);
+        const int count = std::min<int>(16, int(cinfo->output_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = session->image.scanLine(first + i);
+        jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
+    }
+    jpeg_finish_decompress(cinfo);
+    // A progressive picture cut short still has every row from its earlier scans, only coarser.
+    if (session->error.damaged && !cinfo->progressive_mode) {
+        error = QStringLiteral("The JPEG data is cut short or damaged");
+        return TReadOutcome::Refused;
     }
     if (cinfo->saw_JFIF_marker && cinfo->density_unit == 1) {
         session->image.setDotsPerMeterX(qRound(cinfo->X_density / 0.0254));
