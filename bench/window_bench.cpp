@@ -118,7 +118,10 @@ void BM_FirstPicture(benchmark::State& state)
         state.SetIterationTime(double(watch.paintedAt - watch.shownAt) / 1e9);
         mappedMs += double(watch.shownAt) / 1e6;
         // The full picture is read before the next start.
-        QTest::qWaitFor([&] { return !form->Document->isBusy(); }, 60000);
+        if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }, 60000)) {
+            state.SkipWithError("the full picture did not arrive");
+            return;
+        }
     }
     state.counters["created_to_shown_ms"] = benchmark::Counter(mappedMs, benchmark::Counter::kAvgIterations);
     state.SetLabel(BenchPictures::Label(kind));
