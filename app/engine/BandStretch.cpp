@@ -4,8 +4,6 @@
 #include "Resampler.h"
 #include "RowThreads.h"
 
-#include <QtEndian>
-
 #include <QColorSpace>
 
 #include <algorithm>
@@ -25,57 +23,16 @@ namespace {
 
 constexpr size_t PoolSize = 3;
 
-// 32-bit pixels this engine turns into 24-bit rows itself; other formats go through Qt.
-enum class Layout { Rgb24, Argb32, Rgba8888, Other };
-
-Layout layoutOf(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGB888:
-        return Layout::Rgb24;
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return Layout::Argb32;
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-        return Layout::Rgba8888;
-    default:
-        return Layout::Other;
-    }
-}
-
-// One row to 24-bit RGB, alpha dropped (the colour of non-premultiplied pixels is kept).
-void toRgb24(Layout layout, const uchar* in, uchar* out, int width)
-{
-    if (layout == Layout::Rgb24) {
-        std::memcpy(out, in, size_t(width) * 3);
-    } else if (layout == Layout::Argb32) {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            const quint32 p = qFromUnaligned<quint32>(in); // 0xAARRGGBB in native order
-            out[0] = uchar(p >> 16);
-            out[1] = uchar(p >> 8);
-            out[2] = uchar(p);
-        }
-    } else {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
-    }
-}
-
-// Rows [from, from + count) of `in` into rows [to, to + count) of `out`, as 24-bit RGB.
-void convertRows(
-    Layout layout, const QImage& in, int from, uchar* outBase, size_t outStride, int to, int count)
+// Rows [from, from + count) of `in` into rows [to, to + count) of `out`, which has in's format.
+void copyRows(const QImage& in, int from, uchar* outBase, size_t outStride, int to, int count)
 {
     const uchar* inBase = in.constBits();
     const size_t inStride = size_t(in.bytesPerLine());
-    const int width = in.width();
+    const size_t rowBytes = size_t(in.width()) * size_t(in.depth() / 8);
     const int grain = int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(1, outStride)));
     // Rows that lie back to back in both are one copy: large copies bypass the cache and
     // skip reading the target's lines before writing them.
-    const bool contiguous = layout == Layout::Rgb24 && inStride == outStride;
+    const bool contiguous = inStride == outStride;
     Platform::RunInParallel(count, Platform::ResampleThreads(), grain, [&](int begin, int end) {
         if (contiguous) {
             std::memcpy(outBase + size_t(to + begin) * outStride, inBase + size_t(from + begin) * inStride,
@@ -83,8 +40,7 @@ void convertRows(
             return;
         }
         for (int y = begin; y < end; ++y)
-            toRgb24(
-                layout, inBase + size_t(from + y) * inStride, outBase + size_t(to + y) * outStride, width);
+            std::memcpy(outBase + size_t(to + y) * outStride, inBase + size_t(from + y) * inStride, rowBytes);
     });
 }
 
@@ -295,6 +251,51 @@ int StretchedHeight(int height, int top, int bottom, int scale)
     return stretched > 0 && stretched <= INT_MAX ? int(stretched) : 0;
 }
 
+QImage::Format StretchFormat(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    switch (format) {
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Invalid:
+        return format;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        // A palette's entries are 8-bit colours with straight alpha.
+        if (image.hasAlphaChannel())
+            return QImage::Format_ARGB32;
+        return image.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    case QImage::Format_Alpha8:
+        return QImage::Format_ARGB32_Premultiplied;
+    default:
+        break;
+    }
+    // Packed and wide formats (RGB16, RGB555, ARGB4444, RGB30, A2RGB30, the float ones ...): 8
+    // bits a channel hold them when none of their channels is wider, else 16 (floats are taken to
+    // 0..1 in 16 bits); alpha stays straight or premultiplied as it was.
+    const QPixelFormat pixel = image.pixelFormat();
+    const bool deep = pixel.typeInterpretation() == QPixelFormat::FloatingPoint
+        || std::max({ pixel.redSize(), pixel.greenSize(), pixel.blueSize(), pixel.alphaSize() }) > 8;
+    const bool premultiplied = pixel.premultiplied() == QPixelFormat::Premultiplied;
+    if (pixel.alphaUsage() != QPixelFormat::UsesAlpha)
+        return deep ? QImage::Format_RGBX64 : QImage::Format_RGB888;
+    if (deep)
+        return premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64;
+    return premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+}
+
 QImage BandStretcher::takeBuffer(int width, int height, QImage::Format format)
 {
     const size_t bytes = bytesPerLine(width, format) * size_t(height);
@@ -329,7 +330,7 @@ void BandStretcher::prepare(const QImage& master)
         dropFree();
         return;
     }
-    const size_t bytes = bytesPerLine(master.width(), QImage::Format_RGB888) * size_t(master.height());
+    const size_t bytes = bytesPerLine(master.width(), StretchFormat(master)) * size_t(master.height());
     const BlockPtr ready = freeBlockFor(m_pool, bytes);
     std::erase_if(m_pool, [&](const BlockPtr& block) { return block.use_count() == 1 && block != ready; });
     if (ready || bytes > availableMemory() / 2)
@@ -363,14 +364,12 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     // The previous preview's buffers go back to the pool before new ones are taken.
     out = {};
 
-    Layout layout = layoutOf(master.format());
-    QImage source = master;
-    if (layout == Layout::Other) {
-        source = master.convertToFormat(QImage::Format_RGB888);
-        layout = Layout::Rgb24;
-    }
+    const QImage::Format format = StretchFormat(master);
+    const QImage source = master.format() == format ? master : master.convertToFormat(format);
+    if (source.isNull())
+        return false;
 
-    QImage result = takeBuffer(width, height, QImage::Format_RGB888);
+    QImage result = takeBuffer(width, height, format);
     if (result.isNull())
         return false;
     // The preview shows in the master's colours: its profile goes along.
@@ -378,27 +377,19 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     uchar* base = result.bits();
     const size_t stride = size_t(result.bytesPerLine());
 
-    // The band as it is: the source's own rows when they are 24-bit already.
-    QImage bandImage;
-    const bool pooledBand = layout != Layout::Rgb24;
-    if (!pooledBand) {
-        bandImage = RowsView(source, band.top, band.rows());
-        if (bandImage.isNull())
-            bandImage = source.copy(0, band.top, width, band.rows());
-    } else {
-        bandImage = takeBuffer(width, band.rows(), QImage::Format_RGB888);
-        if (bandImage.isNull())
-            return false;
-        convertRows(
-            layout, source, band.top, bandImage.bits(), size_t(bandImage.bytesPerLine()), 0, band.rows());
-    }
+    // The band as it is: the source's own rows.
+    QImage bandImage = RowsView(source, band.top, band.rows());
+    if (bandImage.isNull())
+        bandImage = source.copy(0, band.top, width, band.rows());
+    if (bandImage.isNull())
+        return false;
     bandImage.setColorSpace(master.colorSpace());
 
     // Free buffers of other sizes would only hold memory; they go before any page is written.
     dropFree();
 
-    convertRows(layout, source, 0, base, stride, 0, band.top);
-    convertRows(layout, source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);
+    copyRows(source, 0, base, stride, 0, band.top);
+    copyRows(source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);
     if (newRows > 0)
         Platform::ResampleRowsInto(bandImage, 0, band.rows(), result, band.top, newRows, Platform::rfBicubic);
 
