@@ -92,16 +92,15 @@ __attribute__((target("avx2"))) void premultiplyAvx2(const uint8_t* in, int16_t*
     premultiplyPlain(in + 4 * p, out + 4 * p, pixels - p);
 }
 
-// Two pixels' sums (one a 128-bit half) to their samples as 32-bit integers, as finishPixel;
-// `reciprocal` holds 1 / (alpha sum) of each pixel all over its half.
+// Two pixels' sums (one a 128-bit half) to their samples as 32-bit integers, as finishPixel:
+// `reciprocal` holds 1 / (alpha sum) of each pixel all over its half, 0 where alpha rounds to
+// 0, which makes the colour 0; alpha then is at most 0, which the packs take to 0.
 __attribute__((target("avx2"))) inline __m256i finishTwo(__m256i sums, __m256 reciprocal)
 {
-    const __m256i alpha = _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_set1_epi32(Half)), WeightBits);
-    const __m256i shown = _mm256_cmpgt_epi32(alpha, _mm256_setzero_si256());
+    const __m256i alpha = _mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(Half)), WeightBits);
     const __m256i colour = _mm256_cvttps_epi32(
         _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sums), reciprocal), _mm256_set1_ps(0.5f)));
-    return _mm256_and_si256(_mm256_blend_epi32(colour, alpha, 0x88), shown);
+    return _mm256_blend_epi32(colour, alpha, 0x88);
 }
 
 __attribute__((target("avx2"))) void sumAvx2(
@@ -129,14 +128,17 @@ __attribute__((target("avx2"))) void sumAvx2(
                 acc[2 * h + 1] = _mm256_add_epi32(acc[2 * h + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
             }
         }
-        // The eight alpha sums in one vector (pixels 0 1 4 5 | 2 3 6 7) for one division, then
-        // spread back over their pixels.
+        // The eight alpha sums in one vector (pixels 0 1 4 5 | 2 3 6 7) for one division, the
+        // reciprocals then spread back over their pixels.
         const __m256 alpha01 = _mm256_shuffle_ps(
             _mm256_cvtepi32_ps(acc[0]), _mm256_cvtepi32_ps(acc[1]), _MM_SHUFFLE(3, 3, 3, 3));
         const __m256 alpha45 = _mm256_shuffle_ps(
             _mm256_cvtepi32_ps(acc[2]), _mm256_cvtepi32_ps(acc[3]), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m256 reciprocals
-            = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_shuffle_ps(alpha01, alpha45, _MM_SHUFFLE(2, 0, 2, 0)));
+        // Alpha rounds to more than 0 where its sum is at least Half; the conversion to floats keeps
+        // the order of the sums and Half exactly.
+        const __m256 alphaSums = _mm256_shuffle_ps(alpha01, alpha45, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 reciprocals = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), alphaSums),
+            _mm256_cmp_ps(alphaSums, _mm256_set1_ps(float(Half)), _CMP_GE_OQ));
         const __m256i words0 = _mm256_packs_epi32(finishTwo(acc[0], _mm256_permute_ps(reciprocals, 0x00)),
             finishTwo(acc[1], _mm256_permute_ps(reciprocals, 0x55)));
         const __m256i words1 = _mm256_packs_epi32(finishTwo(acc[2], _mm256_permute_ps(reciprocals, 0xAA)),
