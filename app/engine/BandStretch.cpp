@@ -183,6 +183,11 @@ QImage freshBuffer(int width, int height)
 
 } // namespace
 
+void RowToRgb24(QImage::Format format, const uchar* in, uchar* out, int width)
+{
+    toRgb24(layoutOf(format), in, out, width);
+}
+
 QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as)
 {
     if (as == QImage::Format_Invalid)

@@ -32,6 +32,10 @@ QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as = QIma
 // or no row at all would be left).
 int StretchedHeight(int height, int top, int bottom, int scale);
 
+// One row of a bitmap of `format` (RGB888, RGB32, ARGB32, RGBX8888 or RGBA8888) as the band
+// engine's 24-bit RGB, alpha dropped: the bytes BandStretcher::stretch makes of such a row.
+void RowToRgb24(QImage::Format format, const uchar* in, uchar* out, int width);
+
 // The band preview: the band as it is and the whole picture with the band resampled
 // vertically (bicubic), both 24-bit RGB. Result buffers that nobody else holds any more are
 // reused by later calls, so a preview on a big picture costs no fresh page faults. The work

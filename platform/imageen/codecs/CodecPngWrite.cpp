@@ -114,13 +114,12 @@ void filterRow(
 
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
-bool looksFlat(const QImage& image, int first, int end, size_t bpp)
+bool looksFlat(const TPngRowFn& rowAt, size_t rowBytes, int first, int end, size_t bpp)
 {
-    const size_t rowBytes = size_t(image.width()) * bpp;
     uint64_t same = 0;
     uint64_t all = 0;
     for (int y = first; y < end; ++y) {
-        const uint8_t* row = image.constScanLine(y);
+        const uint8_t* row = rowAt(y);
         uint32_t repeats = 0; // a row holds fewer than 2^31 bytes
         for (size_t i = bpp; i < rowBytes; ++i)
             repeats += row[i] == row[i - bpp];
@@ -153,51 +152,68 @@ bool repeatsFound(const std::vector<uint8_t>& filtered)
     return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
-QByteArray header(const QImage& image, bool alpha)
+QByteArray header(QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
 {
     QByteArray ihdr;
-    putU32(ihdr, quint32(image.width()));
-    putU32(ihdr, quint32(image.height()));
+    putU32(ihdr, quint32(size.width()));
+    putU32(ihdr, quint32(size.height()));
     ihdr.append(char(8)); // bit depth
     ihdr.append(char(alpha ? 6 : 2)); // RGBA or RGB
     ihdr.append(3, char(0)); // deflate, adaptive filtering, not interlaced
     QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
         QByteArray phys;
-        putU32(phys, quint32(image.dotsPerMeterX()));
-        putU32(phys, quint32(image.dotsPerMeterY()));
+        putU32(phys, quint32(dotsPerMeterX));
+        putU32(phys, quint32(dotsPerMeterY));
         phys.append(char(1)); // per metre
         out += chunk("pHYs", phys);
     }
     return out;
 }
 
-} // namespace
-
-bool WritePng(const QImage& source, QIODevice* device, QString& error)
+// How the picture data is cut into blocks: a block's rows depend only on the picture's size.
+struct BlockLayout
 {
-    const bool alpha = source.hasAlphaChannel();
-    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const QImage image = source.format() == format ? source : source.convertToFormat(format);
-    if (image.isNull()) {
-        error = QStringLiteral("Not enough memory to write the picture");
-        return false;
+    BlockLayout(QSize size, bool alpha)
+        : height(size.height())
+        , bpp(alpha ? 4 : 3)
+        , rowBytes(size_t(size.width()) * size_t(bpp))
+        , lineBytes(rowBytes + 1)
+        , rowsPerBlock(int(std::max<size_t>(1, kBlockBytes / lineBytes)))
+        , blocks((height + rowsPerBlock - 1) / rowsPerBlock)
+        // At most one block's rows, since a block holds at least 32 KiB or a single row.
+        , contextRows(int((kDictionary + lineBytes - 1) / lineBytes))
+    {
     }
-    const int bpp = alpha ? 4 : 3;
-    const size_t rowBytes = size_t(image.width()) * size_t(bpp);
-    const size_t lineBytes = rowBytes + 1;
-    const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
-    const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
-    // At most one block's rows, since a block holds at least 32 KiB or a single row.
-    const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
+    int firstRow(int block) const { return block * rowsPerBlock; }
+    int endRow(int block) const { return std::min(height, firstRow(block) + rowsPerBlock); }
+    // The first row that compressing `block` reads: the previous block's rows are looked at to
+    // know how they were written (its last rows are the block's dictionary), and the row above
+    // them is the filters' prior.
+    int firstRowRead(int block) const { return std::max(0, firstRow(std::max(0, block - 1)) - 1); }
+
+    int height;
+    int bpp;
+    size_t rowBytes;
+    size_t lineBytes;
+    int rowsPerBlock;
+    int blocks;
+    int contextRows;
+};
+
+// Blocks [begin, end) of the picture data, the rows read through rowAt (every row from
+// firstRowRead(begin) to endRow(end - 1) must be there). Each block is written the way that
+// suits it; the choice depends on its rows and those before it alone, so the pieces are the
+// same however the picture's rows reach here. Empty when memory ran out.
+QList<QByteArray> compressBlocks(
+    const BlockLayout& layout, const TPngRowFn& rowAt, TParallelDeflate& deflater, int begin, int end)
+{
+    const size_t rowBytes = layout.rowBytes;
+    const size_t lineBytes = layout.lineBytes;
+    const bool alpha = layout.bpp == 4;
     const std::vector<uint8_t> zeros(rowBytes, 0);
-    const auto blockRows = [&](int index) {
-        const int first = index * rowsPerBlock;
-        return std::pair { first, std::min(image.height(), first + rowsPerBlock) };
-    };
     const auto isFlat = [&](int index) {
-        const auto [first, end] = blockRows(index);
-        return looksFlat(image, first, end, size_t(bpp));
+        return looksFlat(rowAt, rowBytes, layout.firstRow(index), layout.endRow(index), size_t(layout.bpp));
     };
     // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
     const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
@@ -206,8 +222,8 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
         out.resize(at + size_t(end - first) * lineBytes);
         for (int y = first; y < end; ++y) {
             uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-            const uint8_t* row = image.constScanLine(y);
-            const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
+            const uint8_t* row = rowAt(y);
+            const uint8_t* prior = y > 0 ? rowAt(y - 1) : zeros.data();
             if (flat) {
                 target[0] = 0; // no filter
                 std::memcpy(target + 1, row, rowBytes);
@@ -218,11 +234,11 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
             }
         }
     };
-    const QList<QByteArray> pieces = DeflateInParallel(blocks, [&](int index, TDeflateBlock& block) {
+    return deflater.deflate(begin, end, [&](int index, TDeflateBlock& block) {
         std::vector<uint8_t> scratch;
-        const auto [first, end] = blockRows(index);
+        const int first = layout.firstRow(index);
         const bool flat = isFlat(index);
-        putRows(first, end, flat, block.data, scratch);
+        putRows(first, layout.endRow(index), flat, block.data, scratch);
         if (flat || repeatsFound(block.data)) {
             // Repeats are matched far back: in flat blocks (screenshots) unfiltered rows
             // compress best, 30 % smaller than filtered ones. The rows just before the block,
@@ -230,7 +246,7 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
             block.level = flat ? kFlatLevel : kMatchLevel;
             block.strategy = Z_DEFAULT_STRATEGY;
             if (index > 0)
-                putRows(std::max(0, first - contextRows), first, isFlat(index - 1), block.before, scratch);
+                putRows(std::max(0, first - layout.contextRows), first, isFlat(index - 1), block.before, scratch);
         } else {
             // Filtered rows of a photograph with noise in every sample: Huffman codes alone
             // make them 10 % smaller than a match search at level 6 does (which codes the
@@ -238,19 +254,18 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
             block.strategy = Z_HUFFMAN_ONLY;
         }
     });
-    if (pieces.isEmpty()) {
-        error = QStringLiteral("Not enough memory to write the picture");
-        return false;
-    }
-    // Each piece is an IDAT chunk of its own; their checksums are taken side by side too, and
-    // the pieces written as they are, not copied into chunks.
+}
+
+// Each piece is an IDAT chunk of its own; their checksums are taken side by side too, and
+// the pieces written as they are, not copied into chunks.
+bool writeChunks(QIODevice* device, const QList<QByteArray>& pieces)
+{
     std::vector<quint32> crcs(size_t(pieces.size()));
     RunInParallel(int(pieces.size()), 0, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             crcs[size_t(i)] = chunkCrc("IDAT", pieces[i]);
     });
-    const QByteArray head = header(image, alpha);
-    bool written = device->write(head) == head.size();
+    bool written = true;
     for (qsizetype i = 0; i < pieces.size() && written; ++i) {
         QByteArray prefix;
         putU32(prefix, quint32(pieces[i].size()));
@@ -260,11 +275,128 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
         written = device->write(prefix) == prefix.size() && device->write(pieces[i]) == pieces[i].size()
             && device->write(crc) == crc.size();
     }
+    return written;
+}
+
+QString outOfMemory()
+{
+    return QStringLiteral("Not enough memory to write the picture");
+}
+
+} // namespace
+
+bool WritePng(const QImage& source, QIODevice* device, QString& error)
+{
+    const bool alpha = source.hasAlphaChannel();
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    const QImage image = source.format() == format ? source : source.convertToFormat(format);
+    if (image.isNull()) {
+        error = outOfMemory();
+        return false;
+    }
+    const BlockLayout layout(image.size(), alpha);
+    TParallelDeflate deflater(layout.blocks);
+    const QList<QByteArray> pieces
+        = compressBlocks(layout, [&](int y) { return image.constScanLine(y); }, deflater, 0, layout.blocks);
+    if (pieces.isEmpty()) {
+        error = outOfMemory();
+        return false;
+    }
+    const QByteArray head = header(image.size(), alpha, image.dotsPerMeterX(), image.dotsPerMeterY());
     const QByteArray end = chunk("IEND", {});
-    written = written && device->write(end) == end.size();
+    const bool written = device->write(head) == head.size() && writeChunks(device, pieces)
+        && device->write(end) == end.size();
     if (!written)
         error = device->errorString();
     return written;
+}
+
+struct TPngRowWriter::Blocks
+{
+    Blocks(QSize size, bool alpha)
+        : layout(size, alpha)
+        , deflater(layout.blocks)
+        , run(std::max(1, EffectiveThreads(0)))
+    {
+    }
+    BlockLayout layout;
+    TParallelDeflate deflater;
+    int run; // blocks compressed side by side
+    int nextBlock = 0;
+    int firstRow = 0; // of rows
+    int rowCount = 0;
+    std::vector<uint8_t> rows;
+};
+
+TPngRowWriter::TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
+    : m_device(device)
+    , m_blocks(std::make_unique<Blocks>(size, alpha))
+{
+    const QByteArray head = header(size, alpha, dotsPerMeterX, dotsPerMeterY);
+    if (device->write(head) != head.size())
+        m_error = device->errorString();
+}
+
+TPngRowWriter::~TPngRowWriter() = default;
+
+bool TPngRowWriter::addRow(const uint8_t* row)
+{
+    if (!m_error.isEmpty())
+        return false;
+    Blocks& b = *m_blocks;
+    const size_t rowBytes = b.layout.rowBytes;
+    try {
+        b.rows.insert(b.rows.end(), row, row + rowBytes);
+    } catch (const std::bad_alloc&) {
+        m_error = outOfMemory();
+        return false;
+    }
+    ++b.rowCount;
+    const int through = std::min(b.layout.blocks, b.nextBlock + b.run);
+    if (b.firstRow + b.rowCount == b.layout.endRow(through - 1))
+        return compress(through);
+    return true;
+}
+
+bool TPngRowWriter::compress(int through)
+{
+    Blocks& b = *m_blocks;
+    const size_t rowBytes = b.layout.rowBytes;
+    const QList<QByteArray> pieces = compressBlocks(
+        b.layout, [&](int y) { return b.rows.data() + size_t(y - b.firstRow) * rowBytes; }, b.deflater,
+        b.nextBlock, through);
+    if (pieces.isEmpty()) {
+        m_error = outOfMemory();
+        return false;
+    }
+    if (!writeChunks(m_device, pieces)) {
+        m_error = m_device->errorString();
+        return false;
+    }
+    b.nextBlock = through;
+    // Only the rows the next blocks read are kept.
+    const int keepFrom = through < b.layout.blocks ? b.layout.firstRowRead(through) : b.firstRow + b.rowCount;
+    const int dropped = keepFrom - b.firstRow;
+    b.rows.erase(b.rows.begin(), b.rows.begin() + ptrdiff_t(size_t(dropped) * rowBytes));
+    b.firstRow = keepFrom;
+    b.rowCount -= dropped;
+    return true;
+}
+
+bool TPngRowWriter::finish()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_blocks->nextBlock != m_blocks->layout.blocks) {
+        m_error = QStringLiteral("The picture ended before its last row");
+        return false;
+    }
+    const QByteArray end = chunk("IEND", {});
+    if (m_device->write(end) != end.size()) {
+        m_error = m_device->errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray PngEncode(const QImage& image, QString& error)

@@ -4,7 +4,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -20,5 +25,35 @@ namespace Platform {
 bool WritePng(const QImage& image, QIODevice* device, QString& error);
 // The same into memory; empty with error set on failure.
 QByteArray PngEncode(const QImage& image, QString& error);
+
+// Row y of a picture's 24-bit RGB or 32-bit RGBA bytes, as the PNG writer reads them.
+using TPngRowFn = std::function<const uint8_t*(int y)>;
+
+// WritePng of a picture whose rows arrive one after the other: the header at once, then the
+// picture data block by block as soon as a run of blocks has its rows, so that memory holds
+// a few blocks of rows rather than the picture. The same rows give the same bytes as WritePng.
+class TPngRowWriter
+{
+public:
+    TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY);
+    ~TPngRowWriter();
+    TPngRowWriter(const TPngRowWriter&) = delete;
+    TPngRowWriter& operator=(const TPngRowWriter&) = delete;
+
+    // The next row: width * 3 bytes (RGB), or * 4 (RGBA). False once writing failed.
+    bool addRow(const uint8_t* row);
+    // After the last row, the end of the file. False when writing failed or rows are missing.
+    bool finish();
+    // Why it failed; empty while it has not.
+    const QString& error() const { return m_error; }
+
+private:
+    struct Blocks;
+    bool compress(int through);
+
+    QIODevice* m_device;
+    std::unique_ptr<Blocks> m_blocks;
+    QString m_error;
+};
 
 } // namespace Platform
