@@ -9,6 +9,7 @@
 #include "CodecFormats.h"
 #include "IEBitmap.h"
 #include "PictureStore.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace TestFiles;
 using namespace TestPictures;
 
 namespace {
@@ -39,12 +41,6 @@ QByteArray exifBlock()
     block.append("Cam\0", 4);
     u32(0); // no next directory
     return block;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Quorrel::BatchOptions optionsFor(int top, int bottom, int scale, const QString& folder, const QString& format)
@@ -164,8 +160,8 @@ private Q_SLOTS:
         QString error;
         const QString whole = wholePictureResult(options, picture, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QByteArray expected = fileBytes(whole);
-        const QByteArray got = fileBytes(streamed.outcome.result);
+        const QByteArray expected = readBytes(whole);
+        const QByteArray got = readBytes(streamed.outcome.result);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(got.size(), expected.size());
         QVERIFY(got == expected);
@@ -210,9 +206,7 @@ private Q_SLOTS:
             QByteArray segment("\xFF\xE1", 2);
             segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
             jpeg.insert(2, segment + payload);
-            QFile file(picture);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(jpeg);
+            QVERIFY(writeBytes(picture, jpeg));
         } else if (name == QLatin1String("png-named.jpg")) {
             QVERIFY(image.save(picture, "png"));
         } else {
@@ -247,17 +241,11 @@ private Q_SLOTS:
         QByteArray png = pngBytes(noisePicture(400, 300, 4));
         if (kind == QLatin1String("cut"))
             png.truncate(png.size() * 2 / 3);
-        QFile file(picture);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(png);
-        file.close();
+        QVERIFY(writeBytes(picture, png));
         const QString target = folder + QStringLiteral("/%1.png").arg(kind);
         const QByteArray before("not to be replaced");
-        if (kind == QLatin1String("exists")) {
-            QFile existing(target);
-            QVERIFY(existing.open(QIODevice::WriteOnly));
-            existing.write(before);
-        }
+        if (kind == QLatin1String("exists"))
+            QVERIFY(writeBytes(target, before));
         Quorrel::OutputClaims claims;
         const Quorrel::StreamedPicture streamed
             = Quorrel::StreamPicture(optionsFor(20, 100, 90, folder, QString()), picture, claims, {});
@@ -266,7 +254,7 @@ private Q_SLOTS:
         const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (kind == QLatin1String("exists")) {
             QCOMPARE(left, QStringList { QStringLiteral("exists.png") });
-            QCOMPARE(fileBytes(target), before);
+            QCOMPARE(readBytes(target), before);
         } else {
             QCOMPARE(left, QStringList());
         }
@@ -311,7 +299,7 @@ private Q_SLOTS:
         const QString whole
             = wholePictureResult(optionsFor(100, 900, 90, folder, QString()), streamable, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(fileBytes(folder + QStringLiteral("/large.png")), fileBytes(whole));
+        QCOMPARE(readBytes(folder + QStringLiteral("/large.png")), readBytes(whole));
     }
 };
 

@@ -114,7 +114,8 @@ void filterRow(
 
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
-bool looksFlat(const TPngRowFn& rowAt, size_t rowBytes, int first, int end, size_t bpp)
+template<typename RowAt>
+bool looksFlat(const RowAt& rowAt, size_t rowBytes, int first, int end, size_t bpp)
 {
     uint64_t same = 0;
     uint64_t all = 0;
@@ -201,12 +202,13 @@ struct BlockLayout
     int contextRows;
 };
 
-// Blocks [begin, end) of the picture data, the rows read through rowAt (every row from
+// Blocks [begin, end) of the picture data, row y read as rowAt(y) (every row from
 // firstRowRead(begin) to endRow(end - 1) must be there). Each block is written the way that
 // suits it; the choice depends on its rows and those before it alone, so the pieces are the
 // same however the picture's rows reach here. Empty when memory ran out.
+template<typename RowAt>
 QList<QByteArray> compressBlocks(
-    const BlockLayout& layout, const TPngRowFn& rowAt, TParallelDeflate& deflater, int begin, int end)
+    const BlockLayout& layout, const RowAt& rowAt, TParallelDeflate& deflater, int begin, int end)
 {
     const size_t rowBytes = layout.rowBytes;
     const size_t lineBytes = layout.lineBytes;

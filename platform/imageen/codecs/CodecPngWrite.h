@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -25,9 +24,6 @@ namespace Platform {
 bool WritePng(const QImage& image, QIODevice* device, QString& error);
 // The same into memory; empty with error set on failure.
 QByteArray PngEncode(const QImage& image, QString& error);
-
-// Row y of a picture's 24-bit RGB or 32-bit RGBA bytes, as the PNG writer reads them.
-using TPngRowFn = std::function<const uint8_t*(int y)>;
 
 // WritePng of a picture whose rows arrive one after the other: the header at once, then the
 // picture data block by block as soon as a run of blocks has its rows, so that memory holds
