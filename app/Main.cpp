@@ -16,6 +16,7 @@
 #include "MainAccessible.h"
 #include "MainDesktop.h"
 #include "PackagedUpdates.h"
+#include "PicturePaths.h"
 #include "QuorrelVersion.h"
 #include "ScaleBox.h"
 #include "System.h"
@@ -99,15 +100,6 @@ Korvex::TImageEnView* view(const char* name, QWidget* holder, QMargins margins)
 // The first argument that is no switch, exactly as the process got it. The command-line text
 // the parser reads has no way to hold a double quote inside a name, so a picture named with
 // one is found here.
-QString firstArgumentAsGiven()
-{
-    const QStringList arguments = Platform::ProcessArguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].startsWith(QLatin1Char('-')))
-            return arguments[i];
-    return {};
-}
-
 // A name that leads nowhere: empty, or no entry at its place (a link to nothing included).
 // A name that cannot be looked up (a link loop, a folder without search permission) does
 // exist as far as the user can tell, and its load says what is wrong.
@@ -385,9 +377,7 @@ void TMainForm::FormCreate()
     // Only a name that does not exist gives way to the stored picture: a folder, a pipe or a
     // name that cannot be reached is opened, so that the load tells why it is no picture.
     const Korvex::TCommandLineParser* commandLine = Korvex::CommandLine();
-    QString startFile = commandLine ? commandLine->ParamStr(1) : QString();
-    if (const QString given = firstArgumentAsGiven(); !nameExists(startFile) && given.contains(QLatin1Char('"')))
-        startFile = given;
+    QString startFile = Quorrel::AbsolutePicturePath(commandLine ? commandLine->ParamStr(1) : QString());
     const bool named = nameExists(startFile);
     if (!named)
         startFile = Settings::MasterFile();

@@ -41,10 +41,11 @@ TypedBand BandFromHeight(int first, int height, int pictureHeight)
         band.reason = QStringLiteral("A band holds at least one row");
         height = 1;
     } else if (height > pictureHeight - first) {
-        band.reason = QStringLiteral("From row %1 to the last row, %2, the picture has %3 rows")
+        const int left = pictureHeight - first;
+        band.reason = QStringLiteral("A band from row %1 holds %2 at most: the last row is %3")
                           .arg(first)
-                          .arg(pictureHeight - 1)
-                          .arg(pictureHeight - first);
+                          .arg(left == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(left))
+                          .arg(pictureHeight - 1);
         height = pictureHeight - first;
     }
     band.rows = { first, first + height };

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "IEBitmap.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,12 +16,33 @@ QImage::Format qtFormat(TIEPixelFormat format)
     return format == ie24RGB ? QImage::Format_RGB888 : QImage::Format_ARGB32;
 }
 
-// The bitmap's own formats; anything else a reader hands over is converted once.
+// Formats a picture keeps in the bitmap as it came: 8 or 16 bits a channel, colour or grey, with
+// or without alpha, so that nothing the file held is lost on the way to a copy or a save.
+bool keptAsItIs(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Anything else a reader hands over (palettes, packed and float pixels) is converted once.
 QImage normalised(QImage image)
 {
-    if (image.isNull())
-        return image;
-    if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_ARGB32)
+    if (image.isNull() || keptAsItIs(image.format()))
         return image;
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
 }
@@ -38,7 +61,7 @@ TIEBitmap::TIEBitmap(QImage image)
 
 TIEPixelFormat TIEBitmap::PixelFormat() const
 {
-    return m_image.format() == QImage::Format_ARGB32 ? ie32RGB : ie24RGB;
+    return m_image.hasAlphaChannel() ? ie32RGB : ie24RGB;
 }
 
 void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format)
@@ -95,7 +118,17 @@ void TIEBitmap::CopyToEx(
         ? m_image
         : m_image.convertToFormat(dest.m_image.format());
     const int bpp = dest.m_image.depth() / 8;
-    const bool keepDestAlpha = dest.PixelFormat() == ie32RGB;
+    const bool keepDestAlpha = dest.m_image.hasAlphaChannel();
+    if (keepDestAlpha && dest.m_image.format() != QImage::Format_ARGB32) {
+        // Other formats with alpha are rare as a target: pixel by pixel, keeping its alpha.
+        for (int y = 0; y < rectHeight; ++y)
+            for (int x = 0; x < rectWidth; ++x) {
+                QColor colour = src.pixelColor(srcX + x, srcY + y);
+                colour.setAlphaF(dest.m_image.pixelColor(dstX + x, dstY + y).alphaF());
+                dest.m_image.setPixelColor(dstX + x, dstY + y, colour);
+            }
+        return;
+    }
     for (int y = 0; y < rectHeight; ++y) {
         const uchar* from = src.constScanLine(srcY + y) + size_t(srcX) * bpp;
         uchar* to = dest.m_image.scanLine(dstY + y) + size_t(dstX) * bpp;

@@ -11,11 +11,13 @@ namespace Platform {
 
 enum TIEPixelFormat {
     ie24RGB, // three 8-bit channels, no alpha
-    ie32RGB, // four 8-bit channels with alpha
+    ie32RGB, // four 8-bit channels with alpha (as a format read back: any layout with alpha)
 };
 
-// A bitmap held in a QImage: 24-bit RGB (Format_RGB888) or 32-bit RGBA (Format_ARGB32).
-// Copies share pixels until one of them is written to.
+// A bitmap held in a QImage. A picture assigned keeps its own layout when it has 8 or 16 bits a
+// channel (colour or grey, with or without alpha); others become 24-bit RGB (Format_RGB888) or
+// 32-bit RGBA (Format_ARGB32), the formats Allocate makes. Copies share pixels until one of them
+// is written to.
 class TIEBitmap
 {
 public:

@@ -110,6 +110,9 @@ private Q_SLOTS:
         QTest::newRow("blank") << "  "
                                << "/home/u"
                                << "";
+        QTest::newRow("file URL") << "file:///pics/say%20%22hi%22%25.png"
+                                  << "/home/u"
+                                  << "/pics/say \"hi\"%.png";
     }
     void absolutePaths()
     {
@@ -120,7 +123,7 @@ private Q_SLOTS:
     }
 
     // The picture a start names reaches the window (the first positional parameter of the
-    // command-line grammar) as one absolute path, however its name begins.
+    // command-line grammar) as one absolute path, however its name begins and whatever it holds.
     void startPicture_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -130,6 +133,9 @@ private Q_SLOTS:
         QTest::newRow("after --") << QStringList { "quorrel", "--", "Shot.png" } << "/home/u/Shot.png";
         QTest::newRow("dash name after --") << QStringList { "quorrel", "--", "-x.png" } << "/home/u/-x.png";
         QTest::newRow("-- alone") << QStringList { "quorrel", "--" } << "";
+        QTest::newRow("double quotes") << QStringList { "quorrel", "say \"hi\" 100%.png" }
+                                       << "/home/u/say \"hi\" 100%.png";
+        QTest::newRow("double quote after --") << QStringList { "quorrel", "--", "-\"x.png" } << "/home/u/-\"x.png";
     }
     void startPicture()
     {
@@ -137,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, picture);
         const QStringList absolute = Quorrel::WithAbsolutePicture(arguments, QStringLiteral("/home/u"));
         const Korvex::TCommandLineParser grammar(Platform::CommandLineText(absolute.mid(1)));
-        QCOMPARE(grammar.ParamStr(1), picture);
+        QCOMPARE(Quorrel::AbsolutePicturePath(grammar.ParamStr(1)), picture);
     }
 
     // Save and Exit's Yes propose the same file, and it is never the opened picture.

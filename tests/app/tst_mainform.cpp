@@ -11,6 +11,8 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "BandRowsInput.h"
 #include "Main.h"
+#include "PicturePaths.h"
+#include "PicturePaths.h"
 #include "QuorrelVersion.h"
 #include "System.h"
 
@@ -224,8 +226,8 @@ private Q_SLOTS:
         QVERIFY(!form->Edited());
     }
 
-    // The command-line text cannot carry a double quote inside a name; the picture opens all
-    // the same.
+    // The command-line text cannot carry a double quote inside a name; as the program's entry
+    // hands it over, the picture opens all the same.
     void pictureNamedWithADoubleQuoteOpens_data()
     {
         QTest::addColumn<QString>("name");
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString file = m_dir.filePath(name);
         QVERIFY(QFile::copy(m_picture, file));
-        FormPtr form = createForm({ file });
+        FormPtr form = createForm(Quorrel::WithAbsolutePicture({ QStringLiteral("quorrel"), name }, m_dir.path()).mid(1));
         QCOMPARE(form->SaveName(), file);
         QCOMPARE(form->Master->IEBitmap().Image().size(), QSize(64, 48));
     }
@@ -362,10 +364,10 @@ private Q_SLOTS:
             << true << 7 << 9000 << 0 << 4000 << "A band of 4000 rows ends at the last row, 3999: it starts at row 0 at most";
         QTest::newRow("height as typed") << false << 1000 << 2000 << 1000 << 3000 << "";
         QTest::newRow("height past the end") << false << 3000 << 2000 << 3000 << 4000
-                                             << "From row 3000 to the last row, 3999, the picture has 1000 rows";
+                                             << "A band from row 3000 holds 1000 rows at most: the last row is 3999";
         QTest::newRow("height 0") << false << 10 << 0 << 10 << 11 << "A band holds at least one row";
         QTest::newRow("height from a first row past the end") << false << 5000 << 3 << 3999 << 4000
-                                                              << "From row 3999 to the last row, 3999, the picture has 1 rows";
+                                                              << "A band from row 3999 holds 1 row at most: the last row is 3999";
     }
     void typedRowsAreHeldWithinThePicture()
     {
@@ -414,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(form->Document->band(), (TRect { 0, 11, 64, 48 }));
         QCOMPARE(form->BandRows->value(), 37);
         QCOMPARE(form->statusBar()->currentMessage(),
-            QStringLiteral("From row 11 to the last row, 47, the picture has 37 rows"));
+            QStringLiteral("A band from row 11 holds 37 rows at most: the last row is 47"));
         SetSel(*form->Master, TRect { 5, 2, 9, 6 });
         form->MasterSelectionChange();
         QCOMPARE(form->FirstRow->value(), 2);

@@ -128,6 +128,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(QUORREL_SAMPLE), path(QStringLiteral("Tower.png"))));
         QVERIFY(
             QFile::copy(QStringLiteral(QUORREL_SAMPLE), path(QString::fromUtf8("a folder/Bild ü €.png"))));
+        QVERIFY(QFile::copy(QStringLiteral(QUORREL_SAMPLE), path(QStringLiteral("say \"hi\" 100%.png"))));
     }
 
     void firstInstanceRuns()
@@ -161,6 +162,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picture");
         QTest::newRow("picture") << "Tower.png";
         QTest::newRow("blanks and non-ASCII") << QString::fromUtf8("a folder/Bild ü €.png");
+        QTest::newRow("double quotes and percent") << QStringLiteral("say \"hi\" 100%.png");
     }
     void secondStartOpensItsPictureInTheFirst()
     {

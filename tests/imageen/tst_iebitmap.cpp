@@ -83,26 +83,50 @@ private Q_SLOTS:
         QCOMPARE(dst.Image().pixel(1, 1), qRgb(200, 100, 50));
     }
 
-    void readerFormatsBecomeTheBitmapsOwn_data()
+    // 8- and 16-bit colour and grey stay as they came (nothing is lost on the way to a copy or a
+    // save); palettes and packed pixels become the bitmap's 24- or 32-bit form.
+    void readerFormats_data()
     {
         QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QImage::Format>("kept");
         QTest::addColumn<Platform::TIEPixelFormat>("expected");
-        QTest::newRow("indexed") << QImage::Format_Indexed8 << Platform::ie24RGB;
-        QTest::newRow("mono") << QImage::Format_Mono << Platform::ie24RGB;
-        QTest::newRow("rgb32") << QImage::Format_RGB32 << Platform::ie24RGB;
-        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied << Platform::ie32RGB;
-        QTest::newRow("rgba64") << QImage::Format_RGBA64 << Platform::ie32RGB;
+        QTest::newRow("indexed") << QImage::Format_Indexed8 << QImage::Format_RGB888 << Platform::ie24RGB;
+        QTest::newRow("mono") << QImage::Format_Mono << QImage::Format_RGB888 << Platform::ie24RGB;
+        QTest::newRow("rgb16") << QImage::Format_RGB16 << QImage::Format_RGB888 << Platform::ie24RGB;
+        QTest::newRow("rgb32") << QImage::Format_RGB32 << QImage::Format_RGB32 << Platform::ie24RGB;
+        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied
+                                       << QImage::Format_ARGB32_Premultiplied << Platform::ie32RGB;
+        QTest::newRow("rgba64") << QImage::Format_RGBA64 << QImage::Format_RGBA64 << Platform::ie32RGB;
+        QTest::newRow("rgbx64") << QImage::Format_RGBX64 << QImage::Format_RGBX64 << Platform::ie24RGB;
+        QTest::newRow("grey 16") << QImage::Format_Grayscale16 << QImage::Format_Grayscale16 << Platform::ie24RGB;
     }
-    void readerFormatsBecomeTheBitmapsOwn()
+    void readerFormats()
     {
         QFETCH(QImage::Format, format);
+        QFETCH(QImage::Format, kept);
         QFETCH(Platform::TIEPixelFormat, expected);
         QImage image(4, 4, format);
-        if (image.depth() <= 8)
+        if (image.depth() <= 8 && format != QImage::Format_Grayscale8)
             image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
         image.fill(0);
         const TIEBitmap bitmap(image);
+        QCOMPARE(bitmap.Image().format(), kept);
         QCOMPARE(bitmap.PixelFormat(), expected);
+    }
+
+    // A deep picture copied into an allocated bitmap keeps the target's alpha.
+    void copyIntoDeepTargetKeepsItsAlpha()
+    {
+        QImage deep(2, 1, QImage::Format_RGBA64);
+        deep.fill(QColor(0, 0, 0, 0));
+        deep.setPixelColor(0, 0, QColor(0, 0, 0, 128));
+        TIEBitmap target(deep);
+        TIEBitmap red(2, 1);
+        red.Fill(qRgb(255, 0, 0));
+        red.CopyToEx(target, 0, 0, 0, 0, 2, 1);
+        QCOMPARE(target.Image().pixelColor(0, 0).red(), 255);
+        QCOMPARE(target.Image().pixelColor(0, 0).alpha(), 128);
+        QCOMPARE(target.Image().pixelColor(1, 0).alpha(), 0);
     }
 };
 
