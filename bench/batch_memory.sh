@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Peak resident memory of batch jobs the batch mode streams, measured with GNU time, band the
 # middle half at 90 %: the 108-MP photograph of peers.sh as JPEG -> JPEG and PNG -> PNG
-# (target: 0.6 times its 324-MB bitmap; libvips beside it when peers.sh has built its peer),
+# (target: 0.6 times its 324-MB bitmap),
 # and a 50000 x 50000 PNG, 7.5 GB as a bitmap (target: 1 GiB), made once by quorrel_peer.
 # Fails when a figure is over its target.
 #
@@ -53,11 +53,6 @@ for kind in jpg png; do
   kb=$(peak_rss_kb taskset -c "$cores" "$quorrel" --band 25%:75% --scale 90 --output "$out/" "$work/photo108.$kind")
   report "108 MP, $kind -> $kind" $bitmap $((bitmap * 6 / 10 / 1024)) "$kb"
 done
-if [ -x "$work/peer_vips" ]; then
-  rm -rf "${out:?}"/*
-  kb=$(peak_rss_kb taskset -c "$cores" "$work/peer_vips" batch "$out" "$work/photo108.jpg")
-  echo "| 108 MP, jpg -> jpg, libvips | $((kb / 1024)) MB | | | |"
-fi
 rm -rf "${out:?}"/*
 start=$(date +%s)
 kb=$(peak_rss_kb taskset -c "$cores" "$quorrel" --band 25%:75% --scale 90 --output "$out/" "$work/huge50000.png")

@@ -185,7 +185,14 @@ QImage freshBuffer(int width, int height)
 
 void RowToRgb24(QImage::Format format, const uchar* in, uchar* out, int width)
 {
-    toRgb24(layoutOf(format), in, out, width);
+    const Layout layout = layoutOf(format);
+    if (layout != Layout::Other) {
+        toRgb24(layout, in, out, width);
+        return;
+    }
+    // As stretch converts such a picture: through Qt, pixel by pixel.
+    const QImage row = QImage(in, width, 1, format).convertToFormat(QImage::Format_RGB888);
+    std::memcpy(out, row.constBits(), size_t(width) * 3);
 }
 
 QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as)

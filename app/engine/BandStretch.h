@@ -32,8 +32,8 @@ QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as = QIma
 // or no row at all would be left).
 int StretchedHeight(int height, int top, int bottom, int scale);
 
-// One row of a bitmap of `format` (RGB888, RGB32, ARGB32, RGBX8888 or RGBA8888) as the band
-// engine's 24-bit RGB, alpha dropped: the bytes BandStretcher::stretch makes of such a row.
+// One row of a bitmap of `format` as the band engine's 24-bit RGB, alpha dropped: the bytes
+// BandStretcher::stretch makes of that row of a picture in that format.
 void RowToRgb24(QImage::Format format, const uchar* in, uchar* out, int width);
 
 // The band preview: the band as it is and the whole picture with the band resampled
