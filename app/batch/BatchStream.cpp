@@ -22,9 +22,13 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Quorrel {
 
@@ -34,28 +38,38 @@ constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qint64 kPngSignatureSize = 8;
 
 // The file's chunks but its picture data, as PngWithoutPictureData gives them from the whole
-// file: the IDAT chunks are skipped on the device, never read.
-QByteArray pngWithoutPictureData(QIODevice* file)
+// file: the IDAT chunks are skipped, never read (only their 8 bytes of length and type).
+QByteArray pngWithoutPictureData(QFile& file)
 {
-    QByteArray kept = file->read(kPngSignatureSize);
+    const auto readAt = [&](qint64 at, qint64 length) {
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(file.handle(), bytes.data() + done, size_t(length - done), off_t(at + done));
+            if (got <= 0 && !(got < 0 && errno == EINTR))
+                return QByteArray();
+            done += std::max<ssize_t>(got, 0);
+        }
+        return bytes;
+    };
+    QByteArray kept = readAt(0, kPngSignatureSize);
     if (kept != QByteArrayView(kPngSignature, kPngSignatureSize))
         return {};
-    const qint64 size = file->size();
-    while (size - file->pos() >= 12) {
-        const QByteArray head = file->peek(8);
+    const qint64 size = file.size();
+    for (qint64 at = kPngSignatureSize; size - at >= 12;) {
+        const QByteArray head = readAt(at, 8);
         if (head.size() < 8)
             break;
         const quint64 length = qFromBigEndian<quint32>(head.constData());
-        if (length > quint64(size - file->pos() - 12))
+        if (length > quint64(size - at - 12))
             break;
-        if (head.mid(4, 4) == "IDAT") {
-            file->seek(file->pos() + qint64(length) + 12);
-        } else {
-            const QByteArray chunk = file->read(qint64(length) + 12);
-            if (chunk.size() != qsizetype(length) + 12)
+        if (head.mid(4, 4) != "IDAT") {
+            const QByteArray chunk = readAt(at, qint64(length) + 12);
+            if (chunk.isEmpty())
                 break;
             kept += chunk;
         }
+        at += qint64(length) + 12;
     }
     return kept;
 }
@@ -90,13 +104,13 @@ QByteArray jpegHeader(QIODevice* file)
 }
 
 // What the whole-picture read learns of the file beside its pixels, from the same bytes.
-Platform::TPictureInfo pictureInfo(QIODevice* file, int fileType)
+Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
 {
     Platform::TPictureInfo info;
     if (fileType == Platform::ioPNG) {
         Platform::ReadMetadata(pngWithoutPictureData(file), fileType, info);
     } else {
-        const QByteArray header = jpegHeader(file);
+        const QByteArray header = jpegHeader(&file);
         Platform::ReadMetadata(header, fileType, info);
         info.jpegQuality = Platform::EstimateJpegQuality(header);
         info.jpegSubsampling = Platform::JpegSubsamplingOf(header);
@@ -315,7 +329,7 @@ StreamedPicture StreamPicture(const BatchOptions& options, const QString& pictur
     if (targetType != Platform::ioPNG && targetType != Platform::ioJPEG)
         return wholePicture(*file, QStringLiteral("Only PNG and JPEG files are written row by row"));
     file->seek(0);
-    Platform::TPictureInfo info = pictureInfo(file.get(), fileType);
+    Platform::TPictureInfo info = pictureInfo(*file, fileType);
     if (Platform::StoredOrientation(info) != 1)
         return wholePicture(*file, QStringLiteral("Its EXIF orientation turns it"));
     file->seek(0);
