@@ -15,7 +15,7 @@ namespace {
 
 PictureOutcome failure(QString reason)
 {
-    return { QString(), std::move(reason) };
+    return { QString(), std::move(reason), QString() };
 }
 
 } // namespace
@@ -66,7 +66,7 @@ PictureOutcome StretchPicture(const BatchOptions& options, const QString& pictur
         return failure(written.message() + QStringLiteral("; --overwrite replaces it"));
     if (!written.succeeded())
         return failure(written.message());
-    return { target.path, QString() };
+    return { target.path, QString(), written.note };
 }
 
 } // namespace Quorrel

@@ -21,8 +21,9 @@ public:
     void started(const QString& picture);
     // How far a long picture has come; shown on the status line.
     void progressed(const QString& picture, int percent);
-    // The picture's result was written, in milliseconds from its start.
-    void written(const QString& picture, const QString& result, qint64 milliseconds);
+    // The picture's result was written, in milliseconds from its start; note says what its
+    // format could not keep (composed over white, reduced to 8 bits), on the same line.
+    void written(const QString& picture, const QString& result, const QString& note, qint64 milliseconds);
     void failed(const QString& picture, const QString& reason, qint64 milliseconds);
     // A message of a library on the way (a decoder's warning), on the standard error.
     void note(const QString& message);
@@ -43,7 +44,7 @@ private:
     void show(const QString& picture, int percent);
     void clearStatus();
     void drawStatus();
-    void report(const QString& picture, const QString& result, const QString& reason, qint64 milliseconds);
+    void report(const QString& picture, const QString& result, const QString& message, bool done, qint64 milliseconds);
 
     std::mutex m_mutex;
     std::FILE* m_out;

@@ -48,7 +48,7 @@ int RunBatch(const BatchOptions& options, BatchProgress& progress)
             const PictureOutcome outcome = StretchPicture(
                 options, picture, stretcher, claims, [&](int percent) { progress.progressed(picture, percent); });
             if (outcome.error.isEmpty())
-                progress.written(picture, outcome.result, clock.elapsed());
+                progress.written(picture, outcome.result, outcome.note, clock.elapsed());
             else
                 progress.failed(picture, outcome.error, clock.elapsed());
         }

@@ -4,6 +4,7 @@
 #include "BandRowsInput.h"
 #include "BandStretch.h"
 #include "BatchNames.h"
+#include "CodecFit.h"
 #include "CodecFormats.h"
 #include "CodecJpegRead.h"
 #include "CodecJpegWrite.h"
@@ -118,21 +119,48 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
     return info;
 }
 
+// Whether the band engine makes 24-bit RGB of a picture in this format, the rows this stream
+// makes of it; a result in another form is written from the whole picture.
+bool engineGivesRgb24(QImage::Format format)
+{
+    QImage probe(1, 1, format);
+    probe.fill(0);
+    const Platform::TIEBitmap bitmap(probe);
+    BandStretcher stretcher;
+    BandStretcher::Preview preview;
+    return stretcher.stretch(bitmap.Image(), 0, 1, 100, preview) && preview.result.format() == QImage::Format_RGB888;
+}
+
 bool hasMetadata(const Platform::TPictureInfo& info)
 {
     return !info.exif.isEmpty() || !info.xmp.isEmpty() || !info.icc.isEmpty();
 }
 
 // One picture on its way from the decoder through the band to the encoder and the file.
+PictureOutcome failed(QString reason)
+{
+    return { QString(), std::move(reason), QString() };
+}
+
+// What the saver makes of the 24-bit pictures the band engine gives, for the format of
+// fileType: the picture it encodes and its note (what the format could not keep).
+Platform::TFittedPicture fittedRgb24(int fileType)
+{
+    QImage rgb(1, 1, QImage::Format_RGB888);
+    rgb.fill(Qt::white);
+    return Platform::FitToFormat(rgb, *Platform::CodecOfFileType(fileType));
+}
+
 class Pipeline
 {
 public:
     Pipeline(const BatchOptions& options, const QString& picture, int fileType, Platform::TPictureInfo info,
-        OutputClaims& claims, const std::function<void(int)>& progress)
+        QString note, OutputClaims& claims, const std::function<void(int)>& progress)
         : m_options(options)
         , m_picture(picture)
         , m_fileType(fileType)
         , m_info(std::move(info))
+        , m_note(std::move(note))
         , m_claims(claims)
         , m_progress(progress)
     {
@@ -141,6 +169,7 @@ public:
     bool begin(QSize size, QImage::Format format, const QColorSpace& declared, QString& error);
     bool row(const uchar* row, QString& error);
     PictureOutcome finish(Platform::TReadOutcome read, const QString& readError);
+    // Whether the picture was taken on; until then nothing is written and it can go whole.
     bool begun() const { return m_begun; }
     QString encoderError() const
     {
@@ -160,6 +189,7 @@ private:
     QString m_picture;
     int m_fileType;
     Platform::TPictureInfo m_info;
+    QString m_note;
     OutputClaims& m_claims;
     const std::function<void(int)>& m_progress;
 
@@ -185,6 +215,10 @@ private:
 
 bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& declared, QString& error)
 {
+    if (!engineGivesRgb24(format)) {
+        error = QStringLiteral("Its pixels are stretched as a whole");
+        return false;
+    }
     m_begun = true;
     m_size = size;
     m_format = format;
@@ -271,13 +305,13 @@ bool Pipeline::row(const uchar* row, QString& error)
 PictureOutcome Pipeline::finish(Platform::TReadOutcome read, const QString& readError)
 {
     if (!m_failure.isEmpty())
-        return { QString(), m_failure };
+        return failed(m_failure);
     // An encoder or the file system stopped the rows: the write says why. Else the read
     // failed, and the file is dropped with the pipeline.
     if (read != Platform::TReadOutcome::Decoded && !encoderError().isEmpty())
-        return { QString(), m_file->close(encoderError()).message() };
+        return failed(m_file->close(encoderError()).message());
     if (read != Platform::TReadOutcome::Decoded)
-        return { QString(), QStringLiteral("cannot read it: %1").arg(readError) };
+        return failed(QStringLiteral("cannot read it: %1").arg(readError));
     QString error;
     if (m_png ? !m_png->finish() : !m_jpeg->finish())
         error = encoderError();
@@ -289,8 +323,8 @@ PictureOutcome Pipeline::finish(Platform::TReadOutcome read, const QString& read
     }
     const Platform::TStoreOutcome written = m_file->close(error);
     if (!written.succeeded())
-        return { QString(), written.message() };
-    return { m_target, QString() };
+        return failed(written.message());
+    return { m_target, QString(), m_note };
 }
 
 // Left to the whole-picture path, unless that path would refuse it for its size: then it is
@@ -328,13 +362,16 @@ StreamedPicture StreamPicture(const BatchOptions& options, const QString& pictur
     const int targetType = OutputFor(options, picture, fileType).fileType;
     if (targetType != Platform::ioPNG && targetType != Platform::ioJPEG)
         return wholePicture(*file, QStringLiteral("Only PNG and JPEG files are written row by row"));
+    const Platform::TFittedPicture fitted = fittedRgb24(targetType);
+    if (fitted.image.format() != QImage::Format_RGB888)
+        return wholePicture(*file, QStringLiteral("Its format is fitted as a whole"));
     file->seek(0);
     Platform::TPictureInfo info = pictureInfo(*file, fileType);
     if (Platform::StoredOrientation(info) != 1)
         return wholePicture(*file, QStringLiteral("Its EXIF orientation turns it"));
     file->seek(0);
 
-    Pipeline pipeline(options, picture, fileType, std::move(info), claims, progress);
+    Pipeline pipeline(options, picture, fileType, std::move(info), fitted.note, claims, progress);
     QString error;
     Platform::TReadOutcome read;
     if (fileType == Platform::ioPNG) {

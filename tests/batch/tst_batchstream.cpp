@@ -126,6 +126,9 @@ private Q_SLOTS:
         QTest::newRow("jpg, whole picture") << "noise.jpg" << false << 0 << 481 << 300 << same;
         QTest::newRow("jpg 4:4:4, middle band") << "noise444.jpg" << false << 100 << 300 << 90 << same;
         QTest::newRow("png with alpha") << "alpha.png" << false << 100 << 300 << 90 << same;
+        QTest::newRow("png of 16 bits a sample") << "deep.png" << false << 100 << 300 << 90 << same;
+        QTest::newRow("grey png") << "grey.png" << false << 100 << 300 << 300 << same;
+        QTest::newRow("grey jpg") << "grey.jpg" << false << 0 << 200 << 90 << same;
         QTest::newRow("png to jpg") << "noise.png" << false << 100 << 300 << 90 << "jpg";
         QTest::newRow("jpg to png") << "noise.jpg" << false << 100 << 300 << 90 << "png";
         QTest::newRow("png with profile and EXIF") << "meta.png" << true << 100 << 300 << 90 << same;
@@ -141,7 +144,10 @@ private Q_SLOTS:
         QFETCH(QString, format);
         const QImage image = name.startsWith(QLatin1String("alpha"))
             ? noisePicture(641, 481, 5, QImage::Format_ARGB32)
-            : noisePicture(641, 481, 3);
+            : name.startsWith(QLatin1String("deep"))
+            ? noisePicture(641, 481, 6, QImage::Format_RGBA64).convertToFormat(QImage::Format_RGBX64)
+            : name.startsWith(QLatin1String("grey")) ? noisePicture(641, 481, 7, QImage::Format_Grayscale8)
+                                                      : noisePicture(641, 481, 3);
         const QString picture = writePicture(name, image, metadata,
             name.contains(QLatin1String("444")) ? Platform::TJpegSubsampling::S444 : Platform::TJpegSubsampling::Unknown);
         QVERIFY(!picture.isEmpty());

@@ -110,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(largestChannelDifference(qt, picture), 0);
     }
 
+    // Transparency comes through in the picture's own layout: grey as RGBA of equal channels,
+    // 16 bits as RGBA64 with every bit, palettes as 32-bit ARGB.
     void pngTransparency_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -123,7 +125,7 @@ private Q_SLOTS:
             recipe.transparentColor = true;
             recipe.trnsGray = 1;
             recipe.sample = [](int x, int y, int) { return uint16_t((x + y) % 2); };
-            QImage expected(17, 3, QImage::Format_ARGB32);
+            QImage expected(17, 3, QImage::Format_RGBA8888);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 17; ++x)
                     expected.setPixel(x, y, (x + y) % 2 ? qRgba(255, 255, 255, 0) : qRgba(0, 0, 0, 255));
@@ -144,11 +146,12 @@ private Q_SLOTS:
                 const uint16_t colour[3] = { 0x1234, 0x5678, 0x9abc };
                 return uint16_t(colour[c] + (x % 2 && c == 2 ? 1 : 0));
             };
-            QImage expected(6, 2, QImage::Format_ARGB32);
+            QImage expected(6, 2, QImage::Format_RGBA64);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 6; ++x)
-                    expected.setPixel(
-                        x, y, x % 2 ? qRgba(0x12, 0x56, 0x9a, 255) : qRgba(0x12, 0x56, 0x9a, 0));
+                    expected.setPixelColor(x, y,
+                        x % 2 ? QColor(qRgba64(0x1234, 0x5678, 0x9abd, 0xffff))
+                              : QColor(qRgba64(0x1234, 0x5678, 0x9abc, 0)));
             QTest::newRow("16-bit RGB with tRNS") << Fixtures::Png(recipe) << expected;
         }
         {
@@ -173,7 +176,7 @@ private Q_SLOTS:
             recipe.colorType = 4;
             recipe.interlaced = true;
             recipe.sample = [](int x, int y, int c) { return uint16_t(c ? x * 20 : y * 25); };
-            QImage expected(11, 9, QImage::Format_ARGB32);
+            QImage expected(11, 9, QImage::Format_RGBA8888);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 11; ++x)
                     expected.setPixel(x, y, qRgba(y * 25, y * 25, y * 25, x * 20));
@@ -186,9 +189,11 @@ private Q_SLOTS:
         QFETCH(QImage, expected);
         const Platform::TDecoded decoded = decode(file, Platform::ioPNG);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
-        QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
+        QCOMPARE(decoded.image.format(), expected.format());
         QCOMPARE(decoded.image.size(), expected.size());
         QCOMPARE(largestChannelDifference(decoded.image, expected), 0);
+        if (expected.format() == QImage::Format_RGBA64)
+            QCOMPARE(decoded.image, expected); // every one of the 16 bits
     }
 
     void pngDeclaredColoursAsQtReadsThem_data()
@@ -218,29 +223,30 @@ private Q_SLOTS:
     void jpegMatchesQtsDecoder_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<bool>("ours"); // read by our reader straight into 24-bit pixels
+        // The format it comes in: our reader's 24-bit RGB or grey, Qt's 32-bit RGB for CMYK.
+        QTest::addColumn<QImage::Format>("format");
         Fixtures::JpegRecipe recipe;
-        QTest::newRow("baseline") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("baseline") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
         recipe.progressive = true;
-        QTest::newRow("progressive") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("progressive") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
         recipe.progressive = false;
         recipe.gray = true;
-        QTest::newRow("grey") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("grey") << Fixtures::Jpeg(recipe) << QImage::Format_Grayscale8;
         recipe.gray = false;
         recipe.cmyk = true;
-        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(recipe) << false;
+        QTest::newRow("CMYK, left to Qt's reader") << Fixtures::Jpeg(recipe) << QImage::Format_RGB32;
         recipe.cmyk = false;
         recipe.exif = Fixtures::ExifWithOrientation(6);
-        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(recipe) << true;
+        QTest::newRow("turned by EXIF") << Fixtures::Jpeg(recipe) << QImage::Format_RGB888;
     }
     void jpegMatchesQtsDecoder()
     {
         QFETCH(QByteArray, file);
-        QFETCH(bool, ours);
+        QFETCH(QImage::Format, format);
         const Platform::TDecoded decoded = decode(file, Platform::ioJPEG);
         QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
         QCOMPARE(decoded.fileType, int(Platform::ioJPEG));
-        QCOMPARE(decoded.image.format() == QImage::Format_RGB888, ours);
+        QCOMPARE(decoded.image.format(), format);
         const QImage qt = decodeWithQt(file, "jpeg");
         QCOMPARE(decoded.image.size(), qt.size());
         QCOMPARE(largestChannelDifference(decoded.image, qt), 0);

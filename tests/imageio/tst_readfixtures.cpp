@@ -126,9 +126,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("message");
-        QTest::newRow("dds-bc6h-unsigned") << ddsFile("DX10", 95) << "dds" << "DDS with BC6H compression is not supported";
-        QTest::newRow("dds-bc6h-signed") << ddsFile("DX10", 96) << "dds" << "DDS with BC6H compression is not supported";
-        QTest::newRow("dds-bc7") << ddsFile("DX10", 98) << "dds" << "DDS with BC7 compression is not supported";
         QTest::newRow("dds-bc4-signed") << ddsFile("BC4S") << "dds" << "DDS with signed BC4 compression is not supported";
         QTest::newRow("dds-bc5-signed-dx10") << ddsFile("DX10", 84) << "dds" << "DDS with signed BC5 compression is not supported";
         QTest::newRow("dds-dxgi-unknown") << ddsFile("DX10", 2) << "dds" << "DDS with DXGI format 2 is not supported";
@@ -148,6 +145,68 @@ private Q_SLOTS:
         const Platform::TDecoded decoded = decodeFile(file, Platform::CodecOfExtension(extension)->fileType);
         QVERIFY(decoded.image.isNull());
         QCOMPARE(decoded.error, message);
+    }
+
+    // Each reader hands over the picture's own layout: its depth, grey and alpha, in the QImage
+    // format that holds them, with the samples of pixel (1, 0) (as 16-bit values, an 8-bit v
+    // as v * 257) within the tolerance the file's encoding allows.
+    void keepsOwnLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QList<int>>("rgba");
+        QTest::addColumn<int>("tolerance");
+        using F = QImage::Format;
+        const auto row = [](const char* file, F format, QList<int> rgba, int tolerance = 0) {
+            QTest::newRow(file) << QString::fromLatin1(file) << format << rgba << tolerance;
+        };
+        const auto b = [](int v) { return v * 257; };
+        row("png-rgb16.png", F::Format_RGBX64, { 0x1234, 0xabcd, 0x0f01, 0xffff });
+        row("png-rgba16.png", F::Format_RGBA64, { 0x1234, 0xabcd, 0x0f01, 0x8001 });
+        row("png-grey8.png", F::Format_Grayscale8, { b(0x5a), b(0x5a), b(0x5a), 0xffff });
+        row("png-grey2.png", F::Format_Grayscale8, { b(170), b(170), b(170), 0xffff });
+        row("png-grey16.png", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
+        row("png-grey-alpha8.png", F::Format_RGBA8888, { b(0x5a), b(0x5a), b(0x5a), b(0x80) });
+        row("png-grey-alpha16.png", F::Format_RGBA64, { 0x1234, 0x1234, 0x1234, 0x8001 });
+        row("png-grey16-trns.png", F::Format_RGBA64, { 0x1234, 0x1234, 0x1234, 0 });
+        row("png-palette.png", F::Format_RGB888, { b(200), b(100), b(50), 0xffff });
+        row("png-palette-trns.png", F::Format_ARGB32, { b(200), b(100), b(50), b(0x40) });
+        row("png-rgb8.png", F::Format_RGB888, { b(0x12), b(0xab), b(0x0f), 0xffff });
+        row("png-rgba8.png", F::Format_ARGB32, { b(0x12), b(0xab), b(0x0f), b(0x80) });
+        row("jpeg-grey.jpg", F::Format_Grayscale8, { b(100), b(100), b(100), 0xffff });
+        row("pgm-16bit.pgm", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
+        row("ppm-16bit-max1000.ppm", F::Format_RGBX64, { 32768, 65535, 66, 0xffff });
+        row("tiff-grey8.tif", F::Format_Grayscale8, { b(0x5a), b(0x5a), b(0x5a), 0xffff });
+        row("tiff-grey16.tif", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
+        row("tiff-rgb16.tif", F::Format_RGBX64, { 0x1234, 0xabcd, 0x0f01, 0xffff });
+        row("tiff-cielab-16bit.tif", F::Format_RGBX64, { 0xffff, 0xffff, 0xffff, 0xffff }, 1);
+        row("tiff-float64-rgb.tif", F::Format_RGBX64, { 16384, 32768, 0xffff, 0xffff }, 1);
+        row("psd-rgb16.psd", F::Format_RGBX64, { 0x1234, 0xabcd, 0x0f01, 0xffff });
+        // 10 bits a sample: AVIF within a 10-bit level of the source, HEIF (x265's colour
+        // conversion) within two; an 8-bit reader misses the red by 128.
+        row("avif-rgb10.avif", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff }, 64);
+        row("heif-rgb10.heic", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff }, 100);
+        row("jxl-rgb16.jxl", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff });
+        row("jxl-grey16.jxl", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
+    }
+
+    void keepsOwnLayout()
+    {
+        QFETCH(QString, file);
+        QFETCH(QImage::Format, format);
+        QFETCH(QList<int>, rgba);
+        QFETCH(int, tolerance);
+        const QString path = fixtureDir() + QStringLiteral("/layout/") + file;
+        const Platform::TCodecFormat* codec = Platform::CodecOfExtension(QFileInfo(path).suffix());
+        QVERIFY(codec);
+        const Platform::TDecoded decoded = decodeFile(path, codec->fileType);
+        QVERIFY2(!decoded.image.isNull(), qPrintable(decoded.error));
+        QCOMPARE(decoded.image.format(), format);
+        const QRgba64 pixel = decoded.image.pixelColor(1, 0).rgba64();
+        const QList<int> got { pixel.red(), pixel.green(), pixel.blue(), pixel.alpha() };
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(std::abs(got[c] - rgba[c]) <= tolerance,
+                qPrintable(QStringLiteral("sample %1 is %2, expected %3").arg(c).arg(got[c]).arg(rgba[c])));
     }
 };
 

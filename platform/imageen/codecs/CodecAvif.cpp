@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecAvif.h"
 
+#include "CodecFit.h"
 #include "CodecJpegWrite.h"
 #include "CodecLimits.h"
 #include "CodecMetadata.h"
@@ -18,6 +19,9 @@
 namespace Platform {
 
 namespace {
+
+// The depth a picture of more than 8 bits a channel is written at: AV1's deepest.
+constexpr uint32_t kDeepAvifDepth = 12;
 
 struct AvifDeleter
 {
@@ -71,7 +75,7 @@ int workingBytesPerPixel(const avifImage& parsed, bool alpha)
 {
     const int sampleBytes = parsed.depth > 8 ? 2 : 1;
     const int planes = alpha ? 4 : 3;
-    return 2 * planes * sampleBytes + (alpha ? 4 : 3);
+    return 2 * planes * sampleBytes + (parsed.depth > 8 ? 8 : alpha ? 4 : 3);
 }
 
 } // namespace
@@ -96,15 +100,19 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         return {};
     const avifImage& frame = *decoder->image;
     const bool alpha = decoder->alphaPresent;
-    QImage result(int(frame.width), int(frame.height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // Past 8 bits the samples are widened to 16; libavif fills an alpha the frame lacks.
+    const bool deep = frame.depth > 8;
+    const QImage::Format layout = deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                                       : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result(int(frame.width), int(frame.height), layout);
     if (result.isNull()) {
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(frame.width).arg(frame.height);
         return {};
     }
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, &frame);
-    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
-    rgb.depth = 8;
+    rgb.format = alpha || deep ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = deep ? 16 : 8;
     rgb.pixels = result.bits();
     rgb.rowBytes = uint32_t(result.bytesPerLine());
     if (failed(avifImageYUVToRGB(&frame, &rgb), error))
@@ -118,12 +126,17 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
 QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& error)
 {
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // A picture of more than 8 bits a channel is given all 16 and kept at AVIF's deepest, 12.
+    const bool deep = HasDeepSamples(image);
+    const QImage pixels = image.convertToFormat(deep ? QImage::Format_RGBA64
+            : alpha                                  ? QImage::Format_RGBA8888
+                                                     : QImage::Format_RGB888);
     if (pixels.isNull()) {
         error = QStringLiteral("Not enough memory to encode the picture");
         return {};
     }
-    const AvifPtr<avifImage> out(avifImageCreate(uint32_t(pixels.width()), uint32_t(pixels.height()), 8, AVIF_PIXEL_FORMAT_YUV444));
+    const AvifPtr<avifImage> out(avifImageCreate(
+        uint32_t(pixels.width()), uint32_t(pixels.height()), deep ? kDeepAvifDepth : 8, AVIF_PIXEL_FORMAT_YUV444));
     const AvifPtr<avifEncoder> encoder(avifEncoderCreate());
     if (!out || !encoder) {
         error = QStringLiteral("Not enough memory to encode the picture");
@@ -131,8 +144,9 @@ QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& er
     }
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, out.get());
-    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
-    rgb.depth = 8;
+    rgb.format = alpha || deep ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = deep ? 16 : 8;
+    rgb.ignoreAlpha = !alpha ? AVIF_TRUE : AVIF_FALSE;
     rgb.pixels = const_cast<uint8_t*>(pixels.constBits()); // only read by the conversion
     rgb.rowBytes = uint32_t(pixels.bytesPerLine());
     if (failed(avifImageRGBToYUV(out.get(), &rgb), error))

@@ -29,6 +29,8 @@ public:
         return u8(offset) << 24 | u8(offset + 1) << 16 | u8(offset + 2) << 8 | u8(offset + 3);
     }
     QByteArray mid(qsizetype offset, qsizetype length) const { return m_data.mid(offset, length); }
+    // The bytes from offset on, for a caller that checked has() for all it reads.
+    const uint8_t* at(qsizetype offset) const { return reinterpret_cast<const uint8_t*>(m_data.constData()) + offset; }
 
 private:
     const QByteArray& m_data;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecDds.h"
 
+#include "CodecBptc.h"
 #include "CodecBytes.h"
 #include "CodecLimits.h"
 #include "CodecMagick.h"
@@ -39,7 +40,7 @@ enum TDxgi : uint32_t {
     dxgiBc7Srgb = 99,
 };
 
-enum class TKind { Bc4, Bc5, Rgba8, Bgra8 };
+enum class TKind { Bc4, Bc5, Bc6h, Bc6hSigned, Bc7, Rgba8, Bgra8 };
 
 // The eight values of a BC4 block's two end points.
 std::array<int, 8> bc4Palette(int e0, int e1)
@@ -72,12 +73,6 @@ std::array<uint8_t, 16> bc4Block(const TFileBytes& b, qsizetype p)
 QString unsupported(uint32_t dxgi)
 {
     switch (dxgi) {
-    case dxgiBc6hUnsigned:
-    case dxgiBc6hSigned:
-        return QStringLiteral("DDS with BC6H compression is not supported");
-    case dxgiBc7:
-    case dxgiBc7Srgb:
-        return QStringLiteral("DDS with BC7 compression is not supported");
     case dxgiBc4Signed:
     case dxgiBc5Signed:
         return QStringLiteral("DDS with signed BC%1 compression is not supported").arg(dxgi == dxgiBc4Signed ? 4 : 5);
@@ -102,23 +97,46 @@ QImage decodeBlocksOrPixels(const TFileBytes& b, TKind kind, qsizetype start, QS
         error = QStringLiteral("The DDS header gives no valid picture size");
         return {};
     }
-    if (!FitsDecodeBudget(QSize(width, height), error))
+    const bool halves = kind == TKind::Bc6h || kind == TKind::Bc6hSigned;
+    if (!FitsDecodeBudget(QSize(width, height), error, halves ? 8 : 4))
         return {};
     const qint64 across = (qint64(width) + 3) / 4;
     const qint64 down = (qint64(height) + 3) / 4;
     const qint64 blockBytes = kind == TKind::Bc4 ? 8 : 16;
-    const qint64 needed = kind == TKind::Bc4 || kind == TKind::Bc5 ? across * down * blockBytes : qint64(width) * height * 4;
+    const bool blocks = kind != TKind::Rgba8 && kind != TKind::Bgra8;
+    const qint64 needed = blocks ? across * down * blockBytes : qint64(width) * height * 4;
     if (!b.has(start, needed)) {
         error = QStringLiteral("The DDS data is cut short");
         return {};
     }
     const QImage::Format format = kind == TKind::Bc4 ? QImage::Format_Grayscale8
         : kind == TKind::Bc5                         ? QImage::Format_RGB888
+        : halves                                     ? QImage::Format_RGBX64
                                                      : QImage::Format_RGBA8888;
     QImage image(width, height, format);
     if (image.isNull()) {
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(width).arg(height);
         return {};
+    }
+    if (kind == TKind::Bc7 || halves) {
+        // Both give four samples a pixel: bytes for BC7, 16-bit words for BC6H.
+        const int pixelBytes = halves ? 8 : 4;
+        alignas(uint16_t) uint8_t pixels[16 * 8];
+        for (qint64 by = 0; by < down; ++by)
+            for (qint64 bx = 0; bx < across; ++bx) {
+                const uint8_t* block = b.at(start + qsizetype((by * across + bx) * blockBytes));
+                if (halves)
+                    DecodeBc6hBlock(block, kind == TKind::Bc6hSigned, reinterpret_cast<uint16_t*>(pixels));
+                else
+                    DecodeBc7Block(block, pixels);
+                for (int n = 0; n < 16; ++n) {
+                    const int x = int(bx * 4) + n % 4;
+                    const int y = int(by * 4) + n / 4;
+                    if (x < width && y < height)
+                        std::copy_n(pixels + n * pixelBytes, pixelBytes, image.scanLine(y) + x * pixelBytes);
+                }
+            }
+        return image;
     }
     if (kind == TKind::Rgba8 || kind == TKind::Bgra8) {
         for (int y = 0; y < height; ++y) {
@@ -192,6 +210,13 @@ QImage DdsVariantDecode(const QByteArray& data, QString& error)
         return decodeBlocksOrPixels(b, TKind::Bc4, kDx10End, error);
     case dxgiBc5:
         return decodeBlocksOrPixels(b, TKind::Bc5, kDx10End, error);
+    case dxgiBc6hUnsigned:
+        return decodeBlocksOrPixels(b, TKind::Bc6h, kDx10End, error);
+    case dxgiBc6hSigned:
+        return decodeBlocksOrPixels(b, TKind::Bc6hSigned, kDx10End, error);
+    case dxgiBc7:
+    case dxgiBc7Srgb:
+        return decodeBlocksOrPixels(b, TKind::Bc7, kDx10End, error);
     case dxgiRgba8:
     case dxgiRgba8Srgb:
         return decodeBlocksOrPixels(b, TKind::Rgba8, kDx10End, error);

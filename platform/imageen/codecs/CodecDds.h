@@ -12,9 +12,10 @@ namespace Platform {
 // variants (DXT1-5, uncompressed) are left to ImageMagick.
 bool IsOwnDdsVariant(const QByteArray& data);
 
-// The first surface of such a file: BC4 as grey, BC5 as red and green, uncompressed 8-bit
-// RGBA; DXT blocks under a DX10 header go to ImageMagick under the older header. Null with
-// an error naming what is not supported (signed BC4 and BC5, BC6H, BC7, other DXGI formats).
+// The first surface of such a file: BC4 as grey, BC5 as red and green, BC7 and uncompressed
+// 8-bit RGBA as RGBA, BC6H's half floats as 16-bit RGB (0 to 1, brighter clamped); DXT blocks
+// under a DX10 header go to ImageMagick under the older header. Null with an error naming
+// what is not supported (signed BC4 and BC5, other DXGI formats).
 QImage DdsVariantDecode(const QByteArray& data, QString& error);
 
 } // namespace Platform

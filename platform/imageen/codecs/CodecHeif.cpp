@@ -74,7 +74,7 @@ void readInfo(const heif_image_handle* handle, TPictureInfo& info)
 
 // What decoding takes for each pixel of the whole picture (a grid's canvas too): libheif's
 // planes (4:4:4 at most, two bytes a sample past 8 bits), its interleaved RGB(A) copy, and the
-// picture made of that.
+// picture made of that (16-bit samples past 8 bits).
 int workingBytesPerPixel(const heif_image_handle* handle, bool alpha)
 {
     const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
@@ -82,7 +82,7 @@ int workingBytesPerPixel(const heif_image_handle* handle, bool alpha)
     const int sampleBytes = bits > 8 ? 2 : 1;
     const int planes = alpha ? 4 : 3;
     const int interleaved = alpha ? 4 : 3;
-    return planes * sampleBytes + 2 * interleaved;
+    return planes * sampleBytes + interleaved * sampleBytes + (bits > 8 ? 8 : interleaved);
 }
 
 } // namespace
@@ -107,10 +107,11 @@ QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     readInfo(rawHandle, info);
 
     const HeifPtr<heif_decoding_options> options(heif_decoding_options_alloc());
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(rawHandle) > 8;
+    const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* rawImage = nullptr;
-    if (failed(heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,
-                   alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
-            error))
+    if (failed(heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB, chroma, options.get()), error))
         return {};
     const HeifPtr<heif_image> image(rawImage);
     int stride = 0;
@@ -121,14 +122,37 @@ QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         error = QStringLiteral("The HEIF picture holds no pixels");
         return {};
     }
-    QImage result(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage::Format layout = deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                                       : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result(w, h, layout);
     if (result.isNull()) {
         error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(w).arg(h);
         return {};
     }
-    const size_t rowBytes = size_t(w) * (alpha ? 4 : 3);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(result.scanLine(y), plane + size_t(y) * size_t(stride), rowBytes);
+    if (!deep) {
+        const size_t rowBytes = size_t(w) * (alpha ? 4 : 3);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(result.scanLine(y), plane + size_t(y) * size_t(stride), rowBytes);
+        return result;
+    }
+    // The samples come at the picture's depth (10 or 12 bits), little-endian; widened to 16
+    // bits by repeating their top bits below them.
+    const int bits = std::clamp(heif_image_get_bits_per_pixel_range(rawImage, heif_channel_interleaved), 9, 16);
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = plane + size_t(y) * size_t(stride);
+        auto* out = reinterpret_cast<uint16_t*>(result.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                if (c == channels) {
+                    out[x * 4 + c] = 0xffff;
+                    continue;
+                }
+                const size_t at = (size_t(x) * size_t(channels) + size_t(c)) * 2;
+                const uint32_t v = uint32_t(in[at]) | uint32_t(in[at + 1]) << 8;
+                out[x * 4 + c] = uint16_t(v << (16 - bits) | v >> (2 * bits - 16));
+            }
+    }
     return result;
 }
 

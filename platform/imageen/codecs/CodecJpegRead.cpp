@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecJpegRead.h"
 
+#include "CodecJpegLayout.h"
 #include "CodecLimits.h"
 #include "Orientation.h"
 
@@ -260,23 +261,15 @@ struct Request
     const TJpegRowSink* sink = nullptr; // rows go there instead of into the image
 };
 
-// The colour space libjpeg gives the rows in and the bitmap format they then have.
-QImage::Format setUpOutput(j_decompress_ptr cinfo)
-{
-    cinfo->out_color_space = JCS_EXT_RGB;
-    return QImage::Format_RGB888;
-}
-
 // The rows of a sequential picture, a few at a time, to the sink; a damaged one is refused
 // after its last row.
-TReadOutcome readRows(Session* session, const TJpegRowSink& sink, QString& error)
+TReadOutcome readRows(Session* session, const TJpegRowSink& sink, QImage::Format format, QString& error)
 {
     j_decompress_ptr cinfo = &session->cinfo;
     if (cinfo->progressive_mode) {
         error = QStringLiteral("A progressive JPEG is decoded as a whole");
         return TReadOutcome::Failed;
     }
-    const QImage::Format format = setUpOutput(cinfo);
     jpeg_start_decompress(cinfo);
     if (!sink.begin(QSize(int(cinfo->output_width), int(cinfo->output_height)), format, error))
         return TReadOutcome::Failed;
@@ -335,12 +328,13 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
-    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
+    const QImage::Format format = SetJpegOutputLayout(cinfo);
+    if (format == QImage::Format_Invalid) {
         error = QStringLiteral("CMYK JPEG");
         return TReadOutcome::Failed;
     }
     if (request.sink)
-        return readRows(session, *request.sink, error);
+        return readRows(session, *request.sink, format, error);
     if (!FitsDecodeBudget(QSize(int(cinfo->image_width), int(cinfo->image_height)), error))
         return TReadOutcome::Refused;
     collectMarkers(cinfo, info);
@@ -359,7 +353,6 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
         cinfo->dct_method = JDCT_IFAST;
         cinfo->do_fancy_upsampling = FALSE;
     }
-    const QImage::Format format = setUpOutput(cinfo);
     jpeg_start_decompress(cinfo);
     session->image = QImage(int(cinfo->output_width), int(cinfo->output_height), format);
     if (session->image.isNull()) {

@@ -17,7 +17,8 @@ namespace Platform {
 // of (empty) scans makes the decoder walk every block thousands of times.
 constexpr int kJpegMaxScans = 300;
 
-// Decodes a JPEG from the device's position straight into 24-bit RGB (libjpeg-turbo) as
+// Decodes a JPEG from the device's position straight into 24-bit RGB, or Grayscale8 for a
+// grey picture (libjpeg-turbo; SetJpegOutputLayout says which), as
 // stored (the caller turns it upright) and fills out.info with the EXIF block, the ICC profile
 // and the XMP packet. CMYK and YCCK pictures come back Failed with nothing decoded, for the
 // general readers; a file of more than kJpegMaxScans scans is Refused, in every colour space,

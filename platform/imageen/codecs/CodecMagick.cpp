@@ -93,14 +93,33 @@ QImage MagickDecode(const QByteArray& data, const QByteArray& magickName, QStrin
         image.read(blob);
         const int w = int(image.columns());
         const int h = int(image.rows());
-        QImage result(w, h, QImage::Format_RGBA8888);
+        // The picture's own layout: grey stays grey, more than 8 bits a sample give 16.
+        const bool deep = image.depth() > 8;
+        const bool grey = !image.matte() && image.colorSpace() == Magick::GRAYColorspace;
+        const QImage::Format layout = grey ? (deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8)
+                                           : (deep ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
+        QImage result(w, h, layout);
         if (result.isNull()) {
             error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(w).arg(h);
             return {};
         }
-        // Rows of four bytes a pixel need no padding, so the whole picture is written at once.
-        image.write(0, 0, size_t(w), size_t(h), "RGBA", Magick::CharPixel, result.bits());
-        return image.matte() ? result : result.convertToFormat(QImage::Format_RGB888);
+        const Magick::StorageType storage = deep ? Magick::ShortPixel : Magick::CharPixel;
+        if (grey) {
+            // Grey rows are padded to four bytes, so they are written one by one.
+            for (int y = 0; y < h; ++y)
+                image.write(0, ssize_t(y), size_t(w), 1, "R", storage, result.scanLine(y));
+            return result;
+        }
+        // Rows of four samples a pixel need no padding, so the whole picture is written at once.
+        image.write(0, 0, size_t(w), size_t(h), "RGBA", storage, result.bits());
+        if (image.matte())
+            return result;
+        if (deep) {
+            // ImageMagick wrote every alpha opaque.
+            result.reinterpretAsFormat(QImage::Format_RGBX64);
+            return result;
+        }
+        return result.convertToFormat(QImage::Format_RGB888);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         return {};

@@ -2,6 +2,7 @@
 #include "CodecPngRead.h"
 
 #include "CodecLimits.h"
+#include "CodecPngLayout.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -155,37 +156,6 @@ void finishImage(png_structp png, png_infop pngInfo, QImage& image, TPictureInfo
     }
 }
 
-// The transformations libpng applies to every row and the bitmap format the rows then have;
-// Invalid with error set for a layout they do not give.
-QImage::Format setUpRows(png_structp png, png_infop pngInfo, QString& error)
-{
-    const int colorType = png_get_color_type(png, pngInfo);
-    const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, pngInfo, PNG_INFO_tRNS);
-    png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to an alpha channel
-    png_set_scale_16(png);
-    if (!(colorType & PNG_COLOR_MASK_COLOR))
-        png_set_gray_to_rgb(png);
-    if (transparent) {
-        // QImage's ARGB32 is one 32-bit word per pixel: B, G, R, A in memory on little-endian.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        png_set_bgr(png);
-#else
-        png_set_swap_alpha(png);
-#endif
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, pngInfo);
-    const png_uint_32 width = png_get_image_width(png, pngInfo);
-    const int channels = transparent ? 4 : 3;
-    // Not reached for any PNG the transformations above take; refused rather than handed to
-    // Qt's PNG reader, which has no bound on the text chunks.
-    if (png_get_rowbytes(png, pngInfo) != size_t(width) * size_t(channels)) {
-        error = QStringLiteral("Unsupported PNG layout");
-        return QImage::Format_Invalid;
-    }
-    return transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888;
-}
-
 // The rows of a picture that is not interlaced, one at a time, to the session's sink.
 TReadOutcome readRows(Session* session, QSize size, QImage::Format format, QString& error)
 {
@@ -242,11 +212,18 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_read_info(png, pngInfo);
     const png_uint_32 width = png_get_image_width(png, pngInfo);
     const png_uint_32 height = png_get_image_height(png, pngInfo);
-    if (!session->sink && !FitsDecodeBudget(QSize(int(width), int(height)), error))
+    const QImage::Format format = SetPngOutputLayout(png, pngInfo);
+    const int pixelBytes = QImage::toPixelFormat(format).bitsPerPixel() / 8;
+    if (!session->sink && !FitsDecodeBudget(QSize(int(width), int(height)), error, std::max(pixelBytes, 4)))
         return TReadOutcome::Refused;
-    const QImage::Format format = setUpRows(png, pngInfo, error);
-    if (format == QImage::Format_Invalid)
+    png_set_interlace_handling(png);
+    png_read_update_info(png, pngInfo);
+    // Not reached for any PNG the transformations above take; refused rather than handed to
+    // Qt's PNG reader, which has no bound on the text chunks.
+    if (png_get_rowbytes(png, pngInfo) != size_t(width) * size_t(pixelBytes)) {
+        error = QStringLiteral("Unsupported PNG layout");
         return TReadOutcome::Refused;
+    }
     if (session->sink)
         return readRows(session, QSize(int(width), int(height)), format, error);
     session->image = QImage(int(width), int(height), format);

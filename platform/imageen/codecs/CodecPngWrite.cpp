@@ -3,6 +3,7 @@
 
 #include "HuffmanDeflate.h"
 #include "ParallelDeflate.h"
+#include "PngWriteLayout.h"
 #include "RowThreads.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <zlib.h>
@@ -112,15 +114,30 @@ void filterRow(
     std::copy(f[best], f[best] + length, out + 1);
 }
 
+// Filters a row with the pixel size of the layout.
+void filterLayoutRow(size_t bpp, const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out,
+    std::vector<uint8_t>& scratch)
+{
+    switch (bpp) {
+    case 1: return filterRow<1>(row, prior, length, out, scratch);
+    case 2: return filterRow<2>(row, prior, length, out, scratch);
+    case 3: return filterRow<3>(row, prior, length, out, scratch);
+    case 4: return filterRow<4>(row, prior, length, out, scratch);
+    case 6: return filterRow<6>(row, prior, length, out, scratch);
+    default: return filterRow<8>(row, prior, length, out, scratch);
+    }
+}
+
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
 template<typename RowAt>
-bool looksFlat(const RowAt& rowAt, size_t rowBytes, int first, int end, size_t bpp)
+bool looksFlat(const RowAt& rowAt, bool packs, size_t rowBytes, size_t bpp, int first, int end)
 {
+    std::vector<uint8_t> line(packs ? rowBytes : 0);
     uint64_t same = 0;
     uint64_t all = 0;
     for (int y = first; y < end; ++y) {
-        const uint8_t* row = rowAt(y);
+        const uint8_t* row = rowAt(y, line.data());
         uint32_t repeats = 0; // a row holds fewer than 2^31 bytes
         for (size_t i = bpp; i < rowBytes; ++i)
             repeats += row[i] == row[i - bpp];
@@ -153,13 +170,13 @@ bool repeatsFound(const std::vector<uint8_t>& filtered)
     return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
-QByteArray header(QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
+QByteArray header(QSize size, int bitDepth, int colourType, int dotsPerMeterX, int dotsPerMeterY)
 {
     QByteArray ihdr;
     putU32(ihdr, quint32(size.width()));
     putU32(ihdr, quint32(size.height()));
-    ihdr.append(char(8)); // bit depth
-    ihdr.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    ihdr.append(char(bitDepth));
+    ihdr.append(char(colourType));
     ihdr.append(3, char(0)); // deflate, adaptive filtering, not interlaced
     QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
     if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
@@ -172,13 +189,14 @@ QByteArray header(QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
     return out;
 }
 
-// How the picture data is cut into blocks: a block's rows depend only on the picture's size.
+// How the picture data is cut into blocks: a block's rows depend only on the picture's
+// height and the bytes of its rows.
 struct BlockLayout
 {
-    BlockLayout(QSize size, bool alpha)
-        : height(size.height())
-        , bpp(alpha ? 4 : 3)
-        , rowBytes(size_t(size.width()) * size_t(bpp))
+    BlockLayout(int height, size_t pixelBytes, size_t rowBytes)
+        : height(height)
+        , bpp(pixelBytes)
+        , rowBytes(rowBytes)
         , lineBytes(rowBytes + 1)
         , rowsPerBlock(int(std::max<size_t>(1, kBlockBytes / lineBytes)))
         , blocks((height + rowsPerBlock - 1) / rowsPerBlock)
@@ -194,7 +212,7 @@ struct BlockLayout
     int firstRowRead(int block) const { return std::max(0, firstRow(std::max(0, block - 1)) - 1); }
 
     int height;
-    int bpp;
+    size_t bpp;
     size_t rowBytes;
     size_t lineBytes;
     int rowsPerBlock;
@@ -202,38 +220,42 @@ struct BlockLayout
     int contextRows;
 };
 
-// Blocks [begin, end) of the picture data, row y read as rowAt(y) (every row from
-// firstRowRead(begin) to endRow(end - 1) must be there). Each block is written the way that
-// suits it; the choice depends on its rows and those before it alone, so the pieces are the
-// same however the picture's rows reach here. Empty when memory ran out.
+// Blocks [begin, end) of the picture data, row y's samples read as rowAt(y, scratch) (which
+// makes them in scratch, rowBytes long, where packs; every row from firstRowRead(begin) to
+// endRow(end - 1) must be there). Each block is written the way that suits it; the choice
+// depends on its rows and those before it alone, so the pieces are the same however the
+// picture's rows reach here. Empty when memory ran out.
 template<typename RowAt>
-QList<QByteArray> compressBlocks(
-    const BlockLayout& layout, const RowAt& rowAt, TParallelDeflate& deflater, int begin, int end)
+QList<QByteArray> compressBlocks(const BlockLayout& layout, const RowAt& rowAt, bool packs,
+    TParallelDeflate& deflater, int begin, int end)
 {
     const size_t rowBytes = layout.rowBytes;
     const size_t lineBytes = layout.lineBytes;
-    const bool alpha = layout.bpp == 4;
     const std::vector<uint8_t> zeros(rowBytes, 0);
     const auto isFlat = [&](int index) {
-        return looksFlat(rowAt, rowBytes, layout.firstRow(index), layout.endRow(index), size_t(layout.bpp));
+        return looksFlat(rowAt, packs, rowBytes, layout.bpp, layout.firstRow(index), layout.endRow(index));
     };
     // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
     const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
                              std::vector<uint8_t>& scratch) {
         const size_t at = out.size();
         out.resize(at + size_t(end - first) * lineBytes);
+        // Rows made in lines alternate between two of them: the one above stays the prior.
+        std::vector<uint8_t> lines[2];
+        if (packs)
+            for (std::vector<uint8_t>& line : lines)
+                line.resize(rowBytes);
+        const uint8_t* prior = first > 0 ? rowAt(first - 1, lines[(first - 1) & 1].data()) : zeros.data();
         for (int y = first; y < end; ++y) {
             uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-            const uint8_t* row = rowAt(y);
-            const uint8_t* prior = y > 0 ? rowAt(y - 1) : zeros.data();
+            const uint8_t* row = rowAt(y, lines[y & 1].data());
             if (flat) {
                 target[0] = 0; // no filter
                 std::memcpy(target + 1, row, rowBytes);
-            } else if (alpha) {
-                filterRow<4>(row, prior, rowBytes, target, scratch);
             } else {
-                filterRow<3>(row, prior, rowBytes, target, scratch);
+                filterLayoutRow(layout.bpp, row, prior, rowBytes, target, scratch);
             }
+            prior = row;
         }
     };
     return deflater.deflate(begin, end, [&](int index, TDeflateBlock& block) {
@@ -289,22 +311,23 @@ QString outOfMemory()
 
 bool WritePng(const QImage& source, QIODevice* device, QString& error)
 {
-    const bool alpha = source.hasAlphaChannel();
-    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const QImage image = source.format() == format ? source : source.convertToFormat(format);
-    if (image.isNull()) {
+    const PngWriteLayout layout(source);
+    if (layout.isNull()) {
         error = outOfMemory();
         return false;
     }
-    const BlockLayout layout(image.size(), alpha);
-    TParallelDeflate deflater(layout.blocks);
-    const QList<QByteArray> pieces
-        = compressBlocks(layout, [&](int y) { return image.constScanLine(y); }, deflater, 0, layout.blocks);
+    const QImage& image = layout.image();
+    const BlockLayout blocks(image.height(), layout.pixelBytes(), layout.rowBytes());
+    TParallelDeflate deflater(blocks.blocks);
+    const QList<QByteArray> pieces = compressBlocks(
+        blocks, [&](int y, uint8_t* scratch) { return layout.row(y, scratch); }, layout.packs(), deflater, 0,
+        blocks.blocks);
     if (pieces.isEmpty()) {
         error = outOfMemory();
         return false;
     }
-    const QByteArray head = header(image.size(), alpha, image.dotsPerMeterX(), image.dotsPerMeterY());
+    const QByteArray head
+        = header(image.size(), layout.bitDepth(), layout.colourType(), image.dotsPerMeterX(), image.dotsPerMeterY());
     const QByteArray end = chunk("IEND", {});
     const bool written = device->write(head) == head.size() && writeChunks(device, pieces)
         && device->write(end) == end.size();
@@ -316,7 +339,7 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
 struct TPngRowWriter::Blocks
 {
     Blocks(QSize size, bool alpha)
-        : layout(size, alpha)
+        : layout(size.height(), alpha ? 4 : 3, size_t(size.width()) * (alpha ? 4 : 3))
         , deflater(layout.blocks)
         , run(std::max(1, EffectiveThreads(0)))
     {
@@ -334,7 +357,7 @@ TPngRowWriter::TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dots
     : m_device(device)
     , m_blocks(std::make_unique<Blocks>(size, alpha))
 {
-    const QByteArray head = header(size, alpha, dotsPerMeterX, dotsPerMeterY);
+    const QByteArray head = header(size, 8, alpha ? 6 : 2, dotsPerMeterX, dotsPerMeterY);
     if (device->write(head) != head.size())
         m_error = device->errorString();
 }
@@ -365,8 +388,8 @@ bool TPngRowWriter::compress(int through)
     Blocks& b = *m_blocks;
     const size_t rowBytes = b.layout.rowBytes;
     const QList<QByteArray> pieces = compressBlocks(
-        b.layout, [&](int y) { return b.rows.data() + size_t(y - b.firstRow) * rowBytes; }, b.deflater,
-        b.nextBlock, through);
+        b.layout, [&](int y, uint8_t*) { return b.rows.data() + size_t(y - b.firstRow) * rowBytes; }, false,
+        b.deflater, b.nextBlock, through);
     if (pieces.isEmpty()) {
         m_error = outOfMemory();
         return false;

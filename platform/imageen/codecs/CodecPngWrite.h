@@ -14,7 +14,8 @@ class QIODevice;
 
 namespace Platform {
 
-// Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution; the
+// Writes image as a PNG in its deepest form (PngWriteLayout: grey, grey with alpha, RGB or RGBA,
+// 16 bits a sample where the picture has more than 8) with its resolution; the
 // picture data is compressed on all worker threads (ParallelDeflate), in blocks of about a
 // megabyte, each written the way that suits it (bench/README.md has the measurements): rows
 // that mostly repeat their pixels (screenshots, drawings) unfiltered and deflated with a full
@@ -25,9 +26,10 @@ bool WritePng(const QImage& image, QIODevice* device, QString& error);
 // The same into memory; empty with error set on failure.
 QByteArray PngEncode(const QImage& image, QString& error);
 
-// WritePng of a picture whose rows arrive one after the other: the header at once, then the
-// picture data block by block as soon as a run of blocks has its rows, so that memory holds
-// a few blocks of rows rather than the picture. The same rows give the same bytes as WritePng.
+// WritePng of an 8-bit RGB or RGBA picture whose rows arrive one after the other: the header
+// at once, then the picture data block by block as soon as a run of blocks has its rows, so
+// that memory holds a few blocks of rows rather than the picture. The same rows give the same
+// bytes as WritePng of a picture it writes as RGB or RGBA.
 class TPngRowWriter
 {
 public:

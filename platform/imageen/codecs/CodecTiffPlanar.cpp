@@ -144,7 +144,7 @@ Layout layoutOf(TIFF* tiff)
 }
 
 // The variants Qt's TIFF reader refuses or garbles: 16-bit samples in tiles or in separate
-// planes, depths between 8 and 16 bits, 32-bit floats, CIE L*a*b*, and JPEG at more than
+// planes, depths between 8 and 16 bits, 32- and 64-bit floats, CIE L*a*b*, and JPEG at more than
 // 12 bits (refused here with a message of its own).
 bool ownVariant(const Layout& l)
 {
@@ -157,7 +157,7 @@ bool ownVariant(const Layout& l)
     if (l.photometric == PHOTOMETRIC_CIELAB)
         return (l.bits == 8 || l.bits == 16) && l.format != SAMPLEFORMAT_IEEEFP;
     if (l.format == SAMPLEFORMAT_IEEEFP)
-        return l.bits == 32;
+        return l.bits == 32 || l.bits == 64;
     if (l.format != SAMPLEFORMAT_UINT)
         return false;
     if (l.bits == 16)
@@ -166,7 +166,7 @@ bool ownVariant(const Layout& l)
 }
 
 // Sample `index` of a row of packed samples, as stored (floats as their bits).
-uint32_t rawSample(const uint8_t* row, size_t index, int bits)
+uint64_t rawSample(const uint8_t* row, size_t index, int bits)
 {
     switch (bits) {
     case 8:
@@ -175,6 +175,8 @@ uint32_t rawSample(const uint8_t* row, size_t index, int bits)
         return reinterpret_cast<const uint16_t*>(row)[index];
     case 32:
         return reinterpret_cast<const uint32_t*>(row)[index];
+    case 64:
+        return reinterpret_cast<const uint64_t*>(row)[index];
     default: {
         // Packed most significant bit first, across byte boundaries.
         const size_t first = index * size_t(bits);
@@ -190,22 +192,29 @@ uint32_t rawSample(const uint8_t* row, size_t index, int bits)
 
 // A sample on the display's 16-bit scale: integers scaled so their largest value is 65535,
 // floats from 0..1 (or the stated sample range) clamped.
-uint16_t displayed(uint32_t raw, const Layout& l)
+uint16_t displayed(uint64_t raw, const Layout& l)
 {
     if (l.format == SAMPLEFORMAT_IEEEFP) {
-        float f;
-        std::memcpy(&f, &raw, sizeof f);
-        double v = l.hasRange ? (double(f) - l.rangeLow) / (l.rangeHigh - l.rangeLow) : double(f);
+        double f;
+        if (l.bits == 64) {
+            std::memcpy(&f, &raw, sizeof f);
+        } else {
+            float single;
+            const auto low = uint32_t(raw);
+            std::memcpy(&single, &low, sizeof single);
+            f = single;
+        }
+        double v = l.hasRange ? (f - l.rangeLow) / (l.rangeHigh - l.rangeLow) : f;
         v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
         return uint16_t(std::lround(v * 65535));
     }
-    const uint32_t largest = (1u << l.bits) - 1;
+    const uint64_t largest = (uint64_t(1) << l.bits) - 1;
     return uint16_t((uint64_t(raw) * 65535 + largest / 2) / largest);
 }
 
 // Component `which` of a CIE L*a*b* sample as stored: L* (unsigned) as 0..100, a* and b*
 // (signed) as themselves.
-double labComponent(int which, uint32_t raw, int bits)
+double labComponent(int which, uint64_t raw, int bits)
 {
     if (which == 0)
         return raw * 100.0 / (bits == 8 ? 255 : 65535);
@@ -217,23 +226,26 @@ struct TransformCloser
     void operator()(void* transform) const { cmsDeleteTransform(transform); }
 };
 
-// CIE L*a*b* (D50, as TIFF keeps it) to sRGB, adapted to sRGB's white by lcms.
-QImage labToSrgb(const std::vector<float>& lab, int width, int height, QString& error)
+// CIE L*a*b* (D50, as TIFF keeps it) to sRGB, adapted to sRGB's white by lcms: 16-bit
+// samples to RGBX64, 8-bit ones to 24-bit RGB.
+QImage labToSrgb(const std::vector<float>& lab, int width, int height, bool deep, QString& error)
 {
     cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     std::unique_ptr<void, TransformCloser> transform(labProfile && srgb
-            ? cmsCreateTransform(labProfile, TYPE_Lab_FLT, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
+            ? cmsCreateTransform(
+                  labProfile, TYPE_Lab_FLT, srgb, deep ? TYPE_RGBA_16 : TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0)
             : nullptr);
     if (labProfile)
         cmsCloseProfile(labProfile);
     if (srgb)
         cmsCloseProfile(srgb);
-    QImage image(width, height, QImage::Format_RGB888);
+    QImage image(width, height, deep ? QImage::Format_RGBX64 : QImage::Format_RGB888);
     if (!transform || image.isNull()) {
         error = QStringLiteral("The CIE L*a*b* colours cannot be converted");
         return {};
     }
+    image.fill(Qt::white); // lcms leaves the fourth sample of RGBX64 as it finds it
     for (int y = 0; y < height; ++y)
         cmsDoTransform(transform.get(), lab.data() + size_t(y) * size_t(width) * 3, image.scanLine(y), cmsUInt32Number(width));
     return image;
@@ -360,7 +372,7 @@ QImage TiffVariantDecode(const QByteArray& data, QString& error)
                     const int channel = separate ? int(plane) : s;
                     if (channel >= used)
                         break;
-                    const uint32_t raw = rawSample(row, size_t(x) * size_t(chunkSamples) + size_t(s), l.bits);
+                    const uint64_t raw = rawSample(row, size_t(x) * size_t(chunkSamples) + size_t(s), l.bits);
                     if (lab) {
                         if (channel < 3)
                             labSamples[pixel * 3 + size_t(channel)] = float(labComponent(channel, raw, l.bits));
@@ -388,7 +400,7 @@ QImage TiffVariantDecode(const QByteArray& data, QString& error)
         }
     }
     if (lab)
-        return labToSrgb(labSamples, int(l.width), int(l.height), error);
+        return labToSrgb(labSamples, int(l.width), int(l.height), l.bits == 16, error);
     return l.associatedAlpha ? image.convertToFormat(QImage::Format_RGBA64) : image;
 }
 

@@ -315,6 +315,227 @@ def bc_fixtures():
     png('dds-rgba8-dx10', 4, 3, pixels, 4)
 
 
+# --- BC7: one block of each mode (and the reserved one), written field by field; the expected
+# pixels follow from the same fields. Two subsets use partition 13 (rows 0-1 | rows 2-3),
+# three use partition 8 (rows 0-1 | row 2 | row 3).
+BC7_MODES = {  # subsets, partition/rotation/selector bits, colour/alpha bits, low bit per end point/subset, index bits
+    0: (3, 4, 0, 0, 4, 0, 1, 0, 3, 0), 1: (2, 6, 0, 0, 6, 0, 0, 1, 3, 0), 2: (3, 6, 0, 0, 5, 0, 0, 0, 2, 0),
+    3: (2, 6, 0, 0, 7, 0, 1, 0, 2, 0), 4: (1, 0, 2, 1, 5, 6, 0, 0, 2, 3), 5: (1, 0, 2, 0, 7, 8, 0, 0, 2, 2),
+    6: (1, 0, 0, 0, 7, 7, 1, 0, 4, 0), 7: (2, 6, 0, 0, 5, 5, 1, 0, 2, 0)}
+BC7_WEIGHTS = {2: [0, 21, 43, 64], 3: [0, 9, 18, 27, 37, 46, 55, 64],
+               4: [0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64]}
+
+
+class Bits:
+    def __init__(self):
+        self.value, self.count = 0, 0
+
+    def put(self, v, n):
+        assert 0 <= v < (1 << n) or n == 0
+        self.value |= v << self.count
+        self.count += n
+
+
+def bc7_block(mode, rng):
+    if mode is None:
+        return bytes(16), [(0, 0, 0, 0)] * 16
+    subsets, pbits, rbits, sbits, cbits, abits, end_low, subset_low, ibits, ibits2 = BC7_MODES[mode]
+    partition = {1: 0, 2: 13, 3: 8}[subsets]
+    subset = {1: [0] * 16, 2: [0] * 8 + [1] * 8, 3: [0] * 8 + [1] * 4 + [2] * 4}[subsets]
+    anchors = {1: [0], 2: [0, 15], 3: [0, 8, 15]}[subsets]
+    rotation, selector = rng.randrange(1 << rbits), rng.randrange(1 << sbits)
+    widths = [cbits] * 3 + ([abits] if abits else [])
+    ends = [[[rng.randrange(1 << n) for n in widths] for e in range(2)] for s in range(subsets)]
+    low = [[rng.randrange(2) for e in range(2)] for s in range(subsets)]
+    if subset_low:
+        low = [[l[0], l[0]] for l in low]
+    first = [rng.randrange(1 << (ibits - (i in anchors))) for i in range(16)]
+    second = [rng.randrange(1 << (ibits2 - (i == 0))) for i in range(16)] if ibits2 else []
+    b = Bits()
+    b.put(1 << mode, mode + 1)
+    b.put(partition, pbits)
+    b.put(rotation, rbits)
+    b.put(selector, sbits)
+    for c, n in enumerate(widths):
+        for s in range(subsets):
+            for e in range(2):
+                b.put(ends[s][e][c], n)
+    for s in range(subsets):
+        if end_low:
+            b.put(low[s][0], 1)
+            b.put(low[s][1], 1)
+        elif subset_low:
+            b.put(low[s][0], 1)
+    for i in range(16):
+        b.put(first[i], ibits - (i in anchors))
+    for i in range(16 if ibits2 else 0):
+        b.put(second[i], ibits2 - (i == 0))
+    assert b.count == 128
+
+    def expand(v, n, l):
+        if end_low or subset_low:
+            v, n = v << 1 | l, n + 1
+        v <<= 8 - n
+        return v | v >> n
+
+    def mix(lo, hi, index, n):
+        w = BC7_WEIGHTS[n][index]
+        return ((64 - w) * lo + w * hi + 32) >> 6
+    pixels = []
+    for i in range(16):
+        s = subset[i]
+        e = [[expand(ends[s][k][c], widths[c], low[s][k]) for c in range(len(widths))] for k in range(2)]
+        ci, cn, ai, an = first[i], ibits, (second[i] if ibits2 else first[i]), (ibits2 or ibits)
+        if selector:
+            ci, cn, ai, an = ai, an, ci, cn
+        p = [mix(e[0][c], e[1][c], ci, cn) for c in range(3)]
+        p.append(mix(e[0][3], e[1][3], ai, an) if abits else 255)
+        if rotation:
+            p[3], p[rotation - 1] = p[rotation - 1], p[3]
+        pixels.append(tuple(p))
+    return b.value.to_bytes(16, 'little'), pixels
+
+
+def blocks_picture(w, h, blocks):
+    """blocks: (bytes, 16 pixels) row by row of blocks; the picture cut to w x h."""
+    across = (w + 3) // 4
+    rows = [[None] * w for _ in range(h)]
+    for n, (_, pixels) in enumerate(blocks):
+        for i, p in enumerate(pixels):
+            x, y = (n % across) * 4 + i % 4, (n // across) * 4 + i // 4
+            if x < w and y < h:
+                rows[y][x] = p
+    return b''.join(data for data, _ in blocks), rows
+
+
+def bc7_fixture():
+    import random
+    rng = random.Random(7)
+    modes = [0, 1, 2, 3, 4, 5, 6, 7, 4, 4, 5, None]  # 15 x 11: the last column and row of blocks cut
+    data, rows = blocks_picture(15, 11, [bc7_block(m, rng) for m in modes])
+    dds('dds-bc7-every-mode', 15, 11, b'DX10', 98, data)
+    png('dds-bc7-every-mode', 15, 11, rows, 4)
+    # The reserved mode's block (the last) is all zero by the format; Pillow shows it opaque.
+    mode, pixels, (w, h) = pillow_pixels('dds-bc7-every-mode')
+    differ = [(n % w, n // w) for n, p in enumerate(pixels) if tuple(p) != rows[n // w][n % w]]
+    assert all(x >= 12 and y >= 8 for x, y in differ), 'BC7 fixture differs from Pillow at %s' % differ[:3]
+
+
+# Pillow (python3-pil, which scripts/deps.sh --bench installs) decodes BC6H and BC7 with code of
+# its own: the BC7 fixture must agree with it, and it gives the BC6H fixtures their expected
+# pixels (at 8 bits, so those compare within one level).
+def pillow_pixels(name):
+    from PIL import Image
+    picture = Image.open(name + '.dds')
+    return picture.mode, list(picture.getdata()), picture.size
+
+
+def bc6h_fixtures():
+    import random
+    # Unsigned: random blocks of each of the 14 modes (by their mode bits: two for the first
+    # two, else five).
+    rng = random.Random(6)
+    blocks = b''
+    for code in [0b00, 0b01, 0b00010, 0b00110, 0b01010, 0b01110, 0b10010, 0b10110, 0b11010, 0b11110,
+                 0b00011, 0b00111, 0b01011, 0b01111, 0b00, 0b01]:
+        width = 2 if code < 2 else 5
+        blocks += ((rng.getrandbits(128) & ~((1 << width) - 1)) | code).to_bytes(16, 'little')
+    name = 'dds-bc6h-unsigned-within1'
+    dds(name, 16, 16, b'DX10', 95, blocks)
+    mode, pixels, (w, h) = pillow_pixels(name)
+    png(name, w, h, [[tuple(p[:3]) for p in pixels[y * w:(y + 1) * w]] for y in range(h)], 3)
+    # Signed: Pillow reads negative end points as large positive ones, so its pixels are the
+    # expected ones only for blocks of positive end points: one of explicit end points (mode
+    # 00011: r0 g0 b0 r1 g1 b1 of 10 bits) and one of a base and deltas (00111: 11-bit base,
+    # 9-bit deltas, the base's top bits after its first 10). A third block of negative end
+    # points only must show black.
+    def block(code, fields, rng):
+        b = Bits()
+        b.put(code, 5)
+        for value, n in fields:
+            b.put(value, n)
+        b.put(rng.getrandbits(63), 63)
+        return b.value.to_bytes(16, 'little')
+    rng = random.Random(66)
+    positive = [rng.randrange(250) for _ in range(6)]  # below 1.0 mostly: 248 is about 1.0
+    base = [rng.randrange(400) for _ in range(3)]
+    delta = [rng.randrange(90) for _ in range(3)]
+    blocks = [block(0b00011, [(v, 10) for v in positive], rng),
+              block(0b00111, [(v, 10) for v in base] + [f for d in delta for f in ((d, 9), (0, 1))], rng),
+              block(0b00011, [(512 + rng.randrange(511), 10) for _ in range(6)], rng)]
+    name = 'dds-bc6h-signed-within1'
+    dds(name, 12, 4, b'DX10', 96, b''.join(blocks))
+    mode, pixels, (w, h) = pillow_pixels(name)
+    png(name, w, h, [[tuple(pixels[y * w + x][:3]) if x < 8 else (0, 0, 0) for x in range(w)] for y in range(h)], 3)
+
+# --- Pictures that keep their own layout (layout/): one of each kind a reader hands over, its
+# second pixel (1, 0) holding the sample values tst_readfixtures' layout table expects.
+def png_file(name, w, h, depth, colour, rows, chunks=()):
+    """rows: the raw sample bytes of each row (packed for depths below 8); chunks: (type, data)
+    before IDAT (PLTE, tRNS)."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, colour, 0, 0, 0))
+    for kind, body in chunks:
+        data += chunk(kind, body)
+    data += chunk(b'IDAT', zlib.compress(b''.join(b'\0' + r for r in rows), 9)) + chunk(b'IEND', b'')
+    open(name, 'wb').write(data)
+
+
+def layouts():
+    os.makedirs('layout', exist_ok=True)
+    w16 = lambda *v: struct.pack('>' + 'H' * len(v), *v)
+    # Three pixels a row, two rows; pixel (1, 0) is the one checked.
+    png_file('layout/png-rgb16.png', 3, 2, 16, 2, [w16(0, 0, 0, 0x1234, 0xabcd, 0x0f01, 1, 2, 3)] * 2)
+    png_file('layout/png-rgba16.png', 3, 2, 16, 6, [w16(0, 0, 0, 0, 0x1234, 0xabcd, 0x0f01, 0x8001, 1, 2, 3, 4)] * 2)
+    png_file('layout/png-grey8.png', 3, 2, 8, 0, [bytes([0, 0x5a, 0xff])] * 2)
+    png_file('layout/png-grey2.png', 3, 2, 2, 0, [bytes([0b00100100])] * 2)  # 0, 2, 1 of 3
+    png_file('layout/png-grey16.png', 3, 2, 16, 0, [w16(0, 0x1234, 0xffff)] * 2)
+    png_file('layout/png-grey-alpha8.png', 3, 2, 8, 4, [bytes([0, 0, 0x5a, 0x80, 0xff, 0xff])] * 2)
+    png_file('layout/png-grey-alpha16.png', 3, 2, 16, 4, [w16(0, 0, 0x1234, 0x8001, 0xffff, 0xffff)] * 2)
+    png_file('layout/png-grey16-trns.png', 3, 2, 16, 0, [w16(0x0101, 0x1234, 0xffff)] * 2, [(b'tRNS', w16(0x1234))])
+    palette = bytes([10, 20, 30, 200, 100, 50, 255, 255, 255])
+    png_file('layout/png-palette.png', 3, 2, 8, 3, [bytes([0, 1, 2])] * 2, [(b'PLTE', palette)])
+    png_file('layout/png-palette-trns.png', 3, 2, 8, 3, [bytes([0, 1, 2])] * 2,
+             [(b'PLTE', palette), (b'tRNS', bytes([255, 0x40]))])
+    png_file('layout/png-rgb8.png', 3, 2, 8, 2, [bytes([0, 0, 0, 0x12, 0xab, 0x0f, 1, 2, 3])] * 2)
+    png_file('layout/png-rgba8.png', 3, 2, 8, 6, [bytes([0, 0, 0, 0, 0x12, 0xab, 0x0f, 0x80, 1, 2, 3, 4])] * 2)
+    # A flat grey JPEG keeps its value exactly (one DC level, no detail to lose).
+    png_file('layout/flat-grey.png', 8, 8, 8, 0, [bytes([100] * 8)] * 8)
+    subprocess.run(['convert', 'layout/flat-grey.png', '-quality', '100', 'layout/jpeg-grey.jpg'], check=True)
+    os.remove('layout/flat-grey.png')
+    # 16-bit PGM and PPM, their largest value 65535 and (scaled) 1000.
+    open('layout/pgm-16bit.pgm', 'wb').write(b'P5\n3 2\n65535\n' + w16(0, 0x1234, 0xffff) * 2)
+    open('layout/ppm-16bit-max1000.ppm', 'wb').write(b'P6 3 2 1000\n' + w16(0, 0, 0, 500, 1000, 1, 7, 8, 9) * 2)
+    # Qt's TIFF reader: grey of 8 and 16 bits, 16-bit RGB in strips.
+    tiff('layout/tiff-grey8', 3, 2, 8, 1, 1, [bytes([0, 0x5a, 0xff]) * 2])
+    tiff('layout/tiff-grey16', 3, 2, 16, 1, 1, [struct.pack('<3H', 0, 0x1234, 0xffff) * 2])
+    tiff('layout/tiff-rgb16', 3, 2, 16, 3, 2, [struct.pack('<9H', 0, 0, 0, 0x1234, 0xabcd, 0x0f01, 1, 2, 3) * 2])
+    # 16-bit CIE L*a*b*: L* 100 (white), then a blue.
+    tiff('layout/tiff-cielab-16bit', 3, 2, 16, 3, 8,
+         [struct.pack('<HhhHhhHhh', 0, 0, 0, 65535, 0, 0, 30000, 2000, -9000) * 2])
+    # 64-bit floats, mapped from 0..1 as 32-bit ones are.
+    tiff('layout/tiff-float64-rgb', 3, 2, 64, 3, 2, [struct.pack('<9d', 0, 0, 0, 0.25, 0.5, 1.5, -1, 0, 1) * 2],
+         sample_format=3)
+    # A 16-bit PSD through ImageMagick.
+    png_file('layout/psd-source.png', 3, 2, 16, 2, [w16(0, 0, 0, 0x1234, 0xabcd, 0x0f01, 1, 2, 3)] * 2)
+    subprocess.run(['convert', 'layout/psd-source.png', '-depth', '16', 'layout/psd-rgb16.psd'], check=True)
+    # AVIF and HEIF at 10 bits, JPEG XL at 16 (lossless), from a flat 16-bit PNG (x265 is far
+    # off on pictures of a few pixels). 4754 lies half-way between two 8-bit levels, 128 from
+    # either: a reader that reduces to 8 bits misses it.
+    png_file('layout/deep-source.png', 16, 16, 16, 2, [w16(*[4754, 0xabcd, 0x0f01] * 16)] * 16)
+    subprocess.run(['avifenc', '-l', '-d', '10', 'layout/deep-source.png', 'layout/avif-rgb10.avif'], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(['heif-enc', '-L', '-b', '10', '-o', 'layout/heif-rgb10.heic', 'layout/deep-source.png'], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(['cjxl', '-d', '0', 'layout/deep-source.png', 'layout/jxl-rgb16.jxl'], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(['cjxl', '-d', '0', 'layout/png-grey16.png', 'layout/jxl-grey16.jxl'], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for source in ('psd-source', 'deep-source'):
+        os.remove('layout/%s.png' % source)
+
+
 # --- Refused variants: a 16-bit CMYK TIFF claiming JPEG compression, which JPEG cannot hold.
 def unsupported():
     os.makedirs('unsupported', exist_ok=True)
@@ -342,3 +563,6 @@ if __name__ == '__main__':
     tiff_lab()
     icns_jpeg2000()
     bc_fixtures()
+    bc7_fixture()
+    bc6h_fixtures()
+    layouts()
