@@ -119,16 +119,12 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
     return info;
 }
 
-// Whether the band engine makes 24-bit RGB of a picture in this format, the rows this stream
-// makes of it; a result in another form is written from the whole picture.
-bool engineGivesRgb24(QImage::Format format)
+// Whether the band engine stretches a picture of rows in this format, as the window's bitmap
+// holds it, in 24-bit RGB: the rows the stream resamples and encodes as they come.
+bool stretchedAsRgb24(QImage::Format format)
 {
-    QImage probe(1, 1, format);
-    probe.fill(0);
-    const Platform::TIEBitmap bitmap(probe);
-    BandStretcher stretcher;
-    BandStretcher::Preview preview;
-    return stretcher.stretch(bitmap.Image(), 0, 1, 100, preview) && preview.result.format() == QImage::Format_RGB888;
+    const Platform::TIEBitmap bitmap(QImage(1, 1, format));
+    return bitmap.Image().format() == QImage::Format_RGB888 && StretchFormat(bitmap.Image()) == QImage::Format_RGB888;
 }
 
 bool hasMetadata(const Platform::TPictureInfo& info)
@@ -196,12 +192,10 @@ private:
     bool m_begun = false;
     QString m_failure; // why the picture was stopped, as the whole-picture path tells it
     QSize m_size;
-    QImage::Format m_format = QImage::Format_Invalid;
     BandRows m_band;
     QSize m_resultSize;
     int m_y = 0;
     int m_percent = -1;
-    std::vector<uchar> m_rgb;
     Platform::TPictureInfo m_saving;
     QString m_target;
     std::unique_ptr<Platform::TPictureStream> m_file;
@@ -215,13 +209,12 @@ private:
 
 bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& declared, QString& error)
 {
-    if (!engineGivesRgb24(format)) {
-        error = QStringLiteral("Its pixels are stretched as a whole");
+    if (format != QImage::Format_RGB888 || !stretchedAsRgb24(format)) {
+        error = QStringLiteral("Only pictures of 8-bit RGB are stretched row by row");
         return false;
     }
     m_begun = true;
     m_size = size;
-    m_format = format;
     if (m_info.icc.isEmpty() && declared.isValid())
         m_info.icc = declared.iccProfile();
     QString misfit;
@@ -267,7 +260,6 @@ bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& decla
     if (newRows > 0)
         m_resampler = std::make_unique<Platform::TRowResampler>(
             m_band.rows(), newRows, size_t(size.width()) * 3, Platform::rfBicubic);
-    m_rgb.resize(size_t(size.width()) * 3);
     return true;
 }
 
@@ -278,18 +270,13 @@ bool Pipeline::encode(const uchar* row)
 
 bool Pipeline::row(const uchar* row, QString& error)
 {
-    // The row as the whole-picture path holds the picture: the window's bitmap, then the band
-    // engine's 24-bit rows.
-    const QImage decoded(row, m_size.width(), 1, m_format);
-    const Platform::TIEBitmap bitmap(decoded);
-    const QImage& normal = bitmap.Image();
-    RowToRgb24(normal.format(), normal.constBits(), m_rgb.data(), m_size.width());
+    // 24-bit RGB rows, as the bitmap and the band engine hold them.
     const int y = m_y++;
     bool going = true;
     if (y < m_band.top || y >= m_band.bottom)
-        going = encode(m_rgb.data());
+        going = encode(row);
     else if (m_resampler)
-        going = m_resampler->addRow(m_rgb.data(), [this](const uint8_t* out) { return encode(out); });
+        going = m_resampler->addRow(row, [this](const uint8_t* out) { return encode(out); });
     if (!going) {
         error = encoderError();
         return false;

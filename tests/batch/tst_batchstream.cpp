@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Pictures the batch mode streams: the file written row by row is the whole-picture path's
 // file byte for byte, for PNG and JPEG in and out, bands at the top, the bottom and over the
-// whole picture, scales that shrink, keep and enlarge, with and without metadata; a picture
-// over the decode budget is streamed by the real program, and one that cannot be streamed is
-// refused saying why; a stream that breaks off leaves no file behind.
+// whole picture, scales that shrink, keep and enlarge, with and without metadata; pictures
+// the band engine keeps in another layout than 8-bit RGB go whole; a picture over the decode
+// budget is streamed by the real program, and one that cannot be streamed is refused saying
+// why; a stream that breaks off leaves no file behind.
 #include "BandRowsInput.h"
 #include "BatchStream.h"
 #include "CodecFormats.h"
@@ -125,10 +126,6 @@ private Q_SLOTS:
         QTest::newRow("jpg, top band") << "noise.jpg" << false << 0 << 57 << 90 << same;
         QTest::newRow("jpg, whole picture") << "noise.jpg" << false << 0 << 481 << 300 << same;
         QTest::newRow("jpg 4:4:4, middle band") << "noise444.jpg" << false << 100 << 300 << 90 << same;
-        QTest::newRow("png with alpha") << "alpha.png" << false << 100 << 300 << 90 << same;
-        QTest::newRow("png of 16 bits a sample") << "deep.png" << false << 100 << 300 << 90 << same;
-        QTest::newRow("grey png") << "grey.png" << false << 100 << 300 << 300 << same;
-        QTest::newRow("grey jpg") << "grey.jpg" << false << 0 << 200 << 90 << same;
         QTest::newRow("png to jpg") << "noise.png" << false << 100 << 300 << 90 << "jpg";
         QTest::newRow("jpg to png") << "noise.jpg" << false << 100 << 300 << 90 << "png";
         QTest::newRow("png with profile and EXIF") << "meta.png" << true << 100 << 300 << 90 << same;
@@ -142,12 +139,7 @@ private Q_SLOTS:
         QFETCH(int, bottom);
         QFETCH(int, scale);
         QFETCH(QString, format);
-        const QImage image = name.startsWith(QLatin1String("alpha"))
-            ? noisePicture(641, 481, 5, QImage::Format_ARGB32)
-            : name.startsWith(QLatin1String("deep"))
-            ? noisePicture(641, 481, 6, QImage::Format_RGBA64).convertToFormat(QImage::Format_RGBX64)
-            : name.startsWith(QLatin1String("grey")) ? noisePicture(641, 481, 7, QImage::Format_Grayscale8)
-                                                      : noisePicture(641, 481, 3);
+        const QImage image = noisePicture(641, 481, 3);
         const QString picture = writePicture(name, image, metadata,
             name.contains(QLatin1String("444")) ? Platform::TJpegSubsampling::S444 : Platform::TJpegSubsampling::Unknown);
         QVERIFY(!picture.isEmpty());
@@ -188,6 +180,10 @@ private Q_SLOTS:
         QTest::newRow("EXIF orientation") << "turned.jpg" << "orientation";
         QTest::newRow("PNG named as JPEG") << "png-named.jpg" << "named as such";
         QTest::newRow("BMP") << "plain.bmp" << "PNG and JPEG";
+        // The band engine keeps these layouts, which the stream does not resample.
+        QTest::newRow("PNG with alpha") << "alpha.png" << "8-bit RGB";
+        QTest::newRow("PNG of 16 bits a sample") << "deep.png" << "8-bit RGB";
+        QTest::newRow("grey JPEG") << "grey.jpg" << "8-bit RGB";
     }
     void picturesThatCannotStreamAreLeftWhole()
     {
@@ -215,6 +211,12 @@ private Q_SLOTS:
             QVERIFY(writeBytes(picture, jpeg));
         } else if (name == QLatin1String("png-named.jpg")) {
             QVERIFY(image.save(picture, "png"));
+        } else if (name == QLatin1String("alpha.png")) {
+            QVERIFY(noisePicture(200, 150, 9, QImage::Format_ARGB32).save(picture));
+        } else if (name == QLatin1String("deep.png")) {
+            QVERIFY(noisePicture(200, 150, 9, QImage::Format_RGBA64).convertToFormat(QImage::Format_RGBX64).save(picture));
+        } else if (name == QLatin1String("grey.jpg")) {
+            QVERIFY(noisePicture(200, 150, 9, QImage::Format_Grayscale8).save(picture));
         } else {
             QVERIFY(image.save(picture, "bmp"));
         }
