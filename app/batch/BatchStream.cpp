@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <unistd.h>
 
