@@ -208,6 +208,7 @@ private:
     void updateCommands();
     void showLoadingFailed(const QString& fileName, const QString& error);
     void showSavingFailed(const QString& fileName, const QString& error);
+    void showSaved(const QString& fileName, const QString& note);
     // Saving to path without a dialog would replace a file this picture's work did not write.
     bool replacesOthersFile(const QString& path) const;
     // Opens fileName once the question is answered; rememberAsMaster writes "MasterFile".

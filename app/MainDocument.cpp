@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -67,6 +69,8 @@ void TMainForm::wireDocument()
     connect(Document, &BandDocument::savingFailed, this,
         Guarded(
             [this](const QString& fileName, const QString& error) { showSavingFailed(fileName, error); }));
+    connect(Document, &BandDocument::saved, this,
+        Guarded([this](const QString& fileName, const QString& note) { showSaved(fileName, note); }));
 }
 
 void TMainForm::showMaster()
@@ -147,6 +151,17 @@ void TMainForm::showLoadingFailed(const QString& fileName, const QString& error)
 void TMainForm::showSavingFailed(const QString&, const QString& error)
 {
     Korvex::MsgDlg(error, Korvex::mtError, { Korvex::mbOK }, 0, Korvex::mbOK);
+}
+
+// A save is told in the status bar; what its format could not keep in a message, where it is
+// read in full (the status bar's parts leave a long text a few words).
+void TMainForm::showSaved(const QString& fileName, const QString& note)
+{
+    constexpr int kSavedShownMs = 5000;
+    const QString saved = QStringLiteral("Saved \"%1\"").arg(QFileInfo(fileName).fileName());
+    statusBar()->showMessage(saved, kSavedShownMs);
+    if (!note.isEmpty())
+        Korvex::MsgDlg(QStringLiteral("%1 \u2014 %2.").arg(saved, note), Korvex::mtInformation, { Korvex::mbOK }, 0);
 }
 
 void TMainForm::whenIdle(std::function<void()> command)

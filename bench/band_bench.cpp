@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The preview on a 6000 x 4000 and a 12000 x 9000 picture, the middle half of the rows at
-// scale 90, against the floor of writing its result bytes at all. `quorrel_bench --click-once` runs a few clicks of the
+// scale 90, against the floor of writing its result bytes at all; on the 24-MP picture in each
+// layout it keeps (8-bit RGB and RGBA, 16-bit RGB and RGBA, grey). `quorrel_bench --click-once` runs a few clicks of the
 // editor once and exits, for peak_memory.sh.
 #include "BandStretch.h"
 
@@ -92,6 +93,58 @@ void BM_Stretch(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(resultBytes(size)));
 }
 
+// The layouts a picture keeps through the stretch, each made from the 24-MP picture: 8-bit RGB
+// (the picture itself), 8-bit RGBA with straight and with premultiplied alpha, 16-bit RGB and
+// RGBA, 8- and 16-bit grey. Alpha runs through every level (a diagonal ramp), so the
+// alpha-weighted path never meets only opaque or only transparent pixels.
+enum BenchLayout { Rgb8, Rgba8, Rgba8Premultiplied, Rgb16, Rgba16, Grey8, Grey16 };
+
+QImage withAlpha(QImage image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t((x + y) & 0xFF) << 24);
+    }
+    return image;
+}
+
+const QImage& layoutPicture(int layout)
+{
+    static const QImage pictures[] = {
+        picture(),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        picture().convertToFormat(QImage::Format_RGBX64),
+        withAlpha(picture().convertToFormat(QImage::Format_ARGB32)).convertToFormat(QImage::Format_RGBA64),
+        picture().convertToFormat(QImage::Format_Grayscale8),
+        picture().convertToFormat(QImage::Format_Grayscale16),
+    };
+    return pictures[layout];
+}
+
+const char* layoutName(int layout)
+{
+    static const char* const names[] = { "RGB888", "ARGB32", "ARGB32_Premultiplied", "RGBX64", "RGBA64",
+        "Grayscale8", "Grayscale16" };
+    return names[layout];
+}
+
+// Args: threads, layout. The 24-MP picture, result buffers reused as in the editor.
+void BM_StretchLayout(benchmark::State& state)
+{
+    setThreads(state);
+    const QImage& master = layoutPicture(int(state.range(1)));
+    Quorrel::BandStretcher stretcher;
+    Quorrel::BandStretcher::Preview out;
+    for (auto _ : state) {
+        stretcher.stretch(master, Small.bandTop(), Small.bandBottom(), Scale, out);
+        benchmark::DoNotOptimize(out.result.constBits());
+    }
+    state.SetLabel(layoutName(int(state.range(1))));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.result.sizeInBytes()));
+}
+
 // The first call of a new stretcher: its result buffers are fresh.
 void BM_FirstStretch(benchmark::State& state)
 {
@@ -118,6 +171,21 @@ void BM_FloorMemcpyWarm(benchmark::State& state)
     const uint8_t* source = picture(size).constBits();
     for (auto _ : state) {
         std::memcpy(target.get(), source, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// The floor of each layout: a warm copy of its 24-MP result's bytes (6000 x 3800 pixels of
+// `bytes` bytes each). Arg: bytes a pixel.
+void BM_FloorLayout(benchmark::State& state)
+{
+    const size_t bytes = size_t(Small.width) * 3800 * size_t(state.range(0));
+    auto source = std::make_unique<uint8_t[]>(bytes);
+    auto target = std::make_unique<uint8_t[]>(bytes);
+    std::memset(source.get(), 7, bytes);
+    for (auto _ : state) {
+        std::memcpy(target.get(), source.get(), bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -182,8 +250,13 @@ void BM_ResampleHalf(benchmark::State& state)
 }
 
 BENCHMARK(BM_Stretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StretchLayout)
+    ->ArgsProduct({ { 1, 2 }, { Rgb8, Rgba8, Rgba8Premultiplied, Rgb16, Rgba16, Grey8, Grey16 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FirstStretch)->ArgsProduct({ { 1, 2 }, { 24, 108 } })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyWarm)->Arg(24)->Arg(108)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorLayout)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorMemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClickToNewPixels)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,8 @@
 // the views' display copies and the window's paint and flush, as the user waits for them.
 // Clicks come back to back, after the full-size result of the previous one has been made and
 // shown, or while a worker is making it.
+// BM_WindowClickLayout: the same click back to back on the 24-MP photograph in each layout a
+// picture keeps through the stretch (8-bit RGB and RGBA, 16-bit RGB and RGBA, grey).
 // BM_WindowClickZoomed: the same click back to back with the Master and Final views zoomed, at
 // every zoom step from a sixteenth to 400 %.
 // Runs on whatever Qt platform is set (offscreen when there is no display); its settings and
@@ -140,10 +142,32 @@ public:
     }
 };
 
-// The window with the picture open and a band over its middle half, shown and painted once.
-FormPtr openWindow(int kind)
+// The layouts a picture keeps through the stretch, as uncompressed TIFF files of the 24-MP
+// photograph (alpha a diagonal ramp through every level).
+enum FileLayout { Rgb8, Rgba8, Rgb16, Rgba16, Grey8, Grey16 };
+
+QString layoutFile(int layout)
 {
-    const QString file = pictureFile(kind);
+    const QString file = scratch().filePath(QStringLiteral("layout-%1.tif").arg(layout));
+    if (QFileInfo::exists(file))
+        return file;
+    QImage image = BenchPictures::Picture(BenchPictures::Jpeg24).convertToFormat(QImage::Format_ARGB32);
+    if (layout == Rgba8 || layout == Rgba16)
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t((x + y) & 0xFF) << 24);
+        }
+    static const QImage::Format formats[] = { QImage::Format_RGB888, QImage::Format_RGBA8888, QImage::Format_RGBX64,
+        QImage::Format_RGBA64, QImage::Format_Grayscale8, QImage::Format_Grayscale16 };
+    if (!image.convertToFormat(formats[layout]).save(file, "TIFF"))
+        return {};
+    return file;
+}
+
+// The window with the picture open and a band over its middle half, shown and painted once.
+FormPtr openWindowOn(const QString& file)
+{
     if (file.isEmpty())
         return nullptr;
     startOn(QString());
@@ -159,6 +183,11 @@ FormPtr openWindow(int kind)
     form->MasterSelectionChange();
     QCoreApplication::processEvents();
     return form;
+}
+
+FormPtr openWindow(int kind)
+{
+    return openWindowOn(pictureFile(kind));
 }
 
 enum Pace { BackToBack, AfterMade, WhileMaking };
@@ -223,6 +252,43 @@ BENCHMARK(BM_WindowClick)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Each iteration one click, Taller and Shorter in turn, the one after the other.
+void clickBackToBack(benchmark::State& state, TMainForm& form)
+{
+    PaintCounter selectionPaints;
+    PaintCounter finalPaints;
+    form.Selection->installEventFilter(&selectionPaints);
+    form.Final->installEventFilter(&finalPaints);
+    bool taller = true;
+    for (auto _ : state) {
+        state.SetIterationTime(clickUntilPainted(form, taller, selectionPaints, finalPaints));
+        taller = !taller;
+    }
+}
+
+// The same click back to back on the 24-MP photograph in each layout; the label names the
+// format the picture was read in.
+void BM_WindowClickLayout(benchmark::State& state)
+{
+    FormPtr form = openWindowOn(layoutFile(int(state.range(0))));
+    if (!form) {
+        state.SkipWithError("the picture could not be written or opened");
+        return;
+    }
+    clickBackToBack(state, *form);
+    const QPixelFormat read = form->Document->master().pixelFormat();
+    state.SetLabel(QStringLiteral("read as %1 bits a pixel%2")
+                       .arg(read.bitsPerPixel())
+                       .arg(read.alphaUsage() == QPixelFormat::UsesAlpha ? QStringLiteral(", alpha") : QString())
+                       .toStdString());
+}
+
+BENCHMARK(BM_WindowClickLayout)
+    ->DenseRange(Rgb8, Grey16)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The same click with the Master and Final views zoomed: fitted (0), at each step from a
 // sixteenth to 100 % and above it (the argument in thousandths). A zoomed view's display copy
 // covers only its visible part, so the cost must stay that of the fitted view.
@@ -241,15 +307,7 @@ void BM_WindowClickZoomed(benchmark::State& state)
             view->ZoomAt(zoom, QRectF(view->rect()).center());
     }
     runEvents(50);
-    PaintCounter selectionPaints;
-    PaintCounter finalPaints;
-    form->Selection->installEventFilter(&selectionPaints);
-    form->Final->installEventFilter(&finalPaints);
-    bool taller = true;
-    for (auto _ : state) {
-        state.SetIterationTime(clickUntilPainted(*form, taller, selectionPaints, finalPaints));
-        taller = !taller;
-    }
+    clickBackToBack(state, *form);
     state.SetLabel(std::string(BenchPictures::Label(kind)) + ", "
         + (zoom > 0 ? QStringLiteral("%1 %").arg(zoom * 100).toStdString() : std::string("fitted")));
 }

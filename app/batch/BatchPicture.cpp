@@ -14,7 +14,7 @@ namespace {
 
 PictureOutcome failure(QString reason)
 {
-    return { QString(), std::move(reason) };
+    return { QString(), std::move(reason), QString() };
 }
 
 } // namespace
@@ -61,7 +61,7 @@ PictureOutcome StretchPicture(
         return failure(written.message() + QStringLiteral("; --overwrite replaces it"));
     if (!written.succeeded())
         return failure(written.message());
-    return { target.path, QString() };
+    return { target.path, QString(), written.note };
 }
 
 } // namespace Quorrel

@@ -28,6 +28,7 @@ struct PictureOutcome
 {
     QString result; // the file written
     QString error; // why nothing was written; empty on success
+    QString note; // what the written file's format could not keep; empty when it kept everything
 };
 
 // Reads one picture through the program's loader, stretches its band with the band engine

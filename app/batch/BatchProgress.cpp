@@ -59,13 +59,14 @@ void BatchProgress::started(const QString& picture)
     drawStatus();
 }
 
-void BatchProgress::written(const QString& picture, const QString& result, qint64 milliseconds)
+void BatchProgress::written(const QString& picture, const QString& result, const QString& note, qint64 milliseconds)
 {
     const std::lock_guard lock(m_mutex);
     ++m_done;
     clearStatus();
-    print(m_json ? m_err : m_out, QStringLiteral("%1 -> %2\n").arg(picture, result));
-    report(picture, result, QString(), milliseconds);
+    const QString told = note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note);
+    print(m_json ? m_err : m_out, QStringLiteral("%1 -> %2%3\n").arg(picture, result, told));
+    report(picture, result, note, true, milliseconds);
     drawStatus();
 }
 
@@ -76,20 +77,20 @@ void BatchProgress::failed(const QString& picture, const QString& reason, qint64
     ++m_failed;
     clearStatus();
     print(m_err, QStringLiteral("quorrel: %1: %2\n").arg(picture, reason));
-    report(picture, QString(), reason, milliseconds);
+    report(picture, QString(), reason, false, milliseconds);
     drawStatus();
 }
 
+// A written picture's message is its note, a failed one's the reason.
 void BatchProgress::report(
-    const QString& picture, const QString& result, const QString& reason, qint64 milliseconds)
+    const QString& picture, const QString& result, const QString& message, bool done, qint64 milliseconds)
 {
     if (!m_json)
         return;
-    const bool done = reason.isEmpty();
     const QJsonObject line { { QStringLiteral("input"), picture },
         { QStringLiteral("output"), done ? QJsonValue(result) : QJsonValue() },
         { QStringLiteral("status"), done ? QStringLiteral("written") : QStringLiteral("failed") },
-        { QStringLiteral("message"), reason }, { QStringLiteral("milliseconds"), milliseconds } };
+        { QStringLiteral("message"), message }, { QStringLiteral("milliseconds"), milliseconds } };
     print(m_out, QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }
 

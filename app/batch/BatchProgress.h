@@ -19,8 +19,9 @@ public:
     BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total, bool json = false);
 
     void started(const QString& picture);
-    // The picture's result was written, in milliseconds from its start.
-    void written(const QString& picture, const QString& result, qint64 milliseconds);
+    // The picture's result was written, in milliseconds from its start; note says what its
+    // format could not keep (composed over white, reduced to 8 bits), on the same line.
+    void written(const QString& picture, const QString& result, const QString& note, qint64 milliseconds);
     void failed(const QString& picture, const QString& reason, qint64 milliseconds);
     // A message of a library on the way (a decoder's warning), on the standard error.
     void note(const QString& message);
@@ -40,7 +41,7 @@ public:
 private:
     void clearStatus();
     void drawStatus();
-    void report(const QString& picture, const QString& result, const QString& reason, qint64 milliseconds);
+    void report(const QString& picture, const QString& result, const QString& message, bool done, qint64 milliseconds);
 
     std::mutex m_mutex;
     std::FILE* m_out;

@@ -47,7 +47,7 @@ int RunBatch(const BatchOptions& options, BatchProgress& progress)
             clock.start();
             const PictureOutcome outcome = StretchPicture(options, picture, stretcher, claims);
             if (outcome.error.isEmpty())
-                progress.written(picture, outcome.result, clock.elapsed());
+                progress.written(picture, outcome.result, outcome.note, clock.elapsed());
             else
                 progress.failed(picture, outcome.error, clock.elapsed());
         }

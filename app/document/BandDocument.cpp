@@ -296,7 +296,7 @@ void BandDocument::finishSave(const QString& fileName, const TOutcome& outcome)
     m_writtenFiles << QFileInfo(fileName).canonicalFilePath();
     setSaveName(fileName);
     setResultWritten(true);
-    Q_EMIT saved(fileName);
+    Q_EMIT saved(fileName, outcome.note);
 }
 
 bool BandDocument::wroteFile(const QString& fileName) const

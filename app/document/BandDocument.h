@@ -176,7 +176,8 @@ Q_SIGNALS:
     void resultMade();
     void saveNameChanged(const QString& saveName);
     void editedChanged(bool edited);
-    void saved(const QString& fileName);
+    // note: what the format could not keep ("JPEG holds no transparency: composed over white").
+    void saved(const QString& fileName, const QString& note);
     void savingFailed(const QString& fileName, const QString& error);
     // A commit was made, undone or redone, or the steps were forgotten.
     void historyChanged();

@@ -20,14 +20,16 @@ struct TOutcome
 
     Kind kind = Done;
     QString error;
+    // Done with a word for the user all the same: what a written file's format could not keep.
+    QString note;
 
     bool succeeded() const { return kind == Done; }
 
-    static TOutcome done() { return { Done, {} }; }
-    static TOutcome unchanged() { return { Unchanged, {} }; }
-    static TOutcome busy() { return { Busy, {} }; }
-    static TOutcome cancelled() { return { Cancelled, {} }; }
-    static TOutcome failed(const QString& why) { return { Failed, why }; }
+    static TOutcome done() { return { Done, {}, {} }; }
+    static TOutcome unchanged() { return { Unchanged, {}, {} }; }
+    static TOutcome busy() { return { Busy, {}, {} }; }
+    static TOutcome cancelled() { return { Cancelled, {}, {} }; }
+    static TOutcome failed(const QString& why) { return { Failed, why, {} }; }
 };
 
 } // namespace Quorrel

@@ -15,8 +15,11 @@ constexpr int kRetryDelayMs = 250;
 TOutcome documentOutcome(const Platform::TStoreOutcome& outcome, const QString& failure)
 {
     switch (outcome.kind) {
-    case Platform::TStoreOutcome::Done:
-        return TOutcome::done();
+    case Platform::TStoreOutcome::Done: {
+        TOutcome done = TOutcome::done();
+        done.note = outcome.note;
+        return done;
+    }
     case Platform::TStoreOutcome::Cancelled:
         return TOutcome::cancelled();
     default:

@@ -32,7 +32,8 @@ bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview,
 
 // Writes image through the picture store in the format of fileName's extension, over an
 // existing file (the user was asked). A failed or cancelled write leaves the target as it was
-// and no temporary behind; a failure's error names the file.
+// and no temporary behind; a failure's error names the file. A success's note says what the
+// format could not keep (composed over white, reduced to 8 bits), when it could not.
 TOutcome WritePictureFile(const QImage& image, const QString& fileName, const Platform::TPictureInfo& info,
     const std::atomic<bool>& cancelled);
 

@@ -12,25 +12,41 @@ namespace Quorrel {
 
 namespace {
 
-// The master's colour as the stretch reads it: 32-bit pixels lose their alpha (the stretch
-// keeps the colour of each pixel and drops its alpha), other formats become 24-bit.
-QImage colourOnly(const QImage& master)
+// The master as the display stretches it: in its StretchFormat(), alpha and grey kept, with 16
+// bits a channel reduced to 8 (the screen shows no more).
+QImage displayLayout(const QImage& master)
 {
-    switch (master.format()) {
-    case QImage::Format_RGB888:
-        return master;
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return RowsView(master, 0, master.height(), QImage::Format_RGB32);
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-        return RowsView(master, 0, master.height(), QImage::Format_RGBX8888);
+    QImage::Format format = StretchFormat(master);
+    switch (format) {
+    case QImage::Format_Grayscale16:
+        format = QImage::Format_Grayscale8;
+        break;
+    case QImage::Format_RGBX64:
+        format = QImage::Format_RGB888;
+        break;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        // Premultiplied, as the view paints it: reduced and stretched by the plain passes,
+        // which on premultiplied colour weigh it by alpha all the same.
+        format = QImage::Format_ARGB32_Premultiplied;
+        break;
     default:
-        return master.convertToFormat(QImage::Format_RGB888);
+        break;
     }
+    return master.format() == format ? master : master.convertToFormat(format);
 }
 
 } // namespace
+
+const QImage& BandDisplay::inDisplayLayout(const QImage& master)
+{
+    if (m_layoutKey != master.cacheKey()) {
+        m_layout = {};
+        m_layout = displayLayout(master);
+        m_layoutKey = master.cacheKey();
+    }
+    return m_layout;
+}
 
 const QImage& BandDisplay::narrowed(const QImage& master, int width)
 {
@@ -44,7 +60,7 @@ const QImage& BandDisplay::narrowed(const QImage& master, int width)
     Narrowed& slot = *std::min_element(m_narrowed.begin(), m_narrowed.end(),
         [](const Narrowed& a, const Narrowed& b) { return a.lastUse < b.lastUse; });
     slot.image = {};
-    slot.image = Platform::DisplayCopy(colourOnly(master), QSize(width, master.height()));
+    slot.image = Platform::DisplayCopy(inDisplayLayout(master), QSize(width, master.height()));
     slot.image.setColorSpace(master.colorSpace());
     slot.masterKey = master.cacheKey();
     slot.lastUse = m_uses;
@@ -80,9 +96,7 @@ QImage BandDisplay::columnsFor(const QImage& master, QSize target, QRect source,
     // Reduced across to the width the whole master would have at target's scale.
     const double across = std::min(1.0, double(target.width()) / source.width());
     const int width = std::max(1, int(std::lround(master.width() * across)));
-    if (width >= master.width())
-        m_whole = colourOnly(master);
-    const QImage& narrow = width >= master.width() ? m_whole : narrowed(master, width);
+    const QImage& narrow = width >= master.width() ? inDisplayLayout(master) : narrowed(master, width);
     // Exactly as many columns as target has where the copy is reduced, so that only the rows
     // are reduced after the stretch.
     const int wanted = across < 1.0 ? std::min(target.width(), narrow.width()) : source.width();

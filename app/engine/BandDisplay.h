@@ -18,8 +18,8 @@ namespace Quorrel {
 class BandDisplay
 {
 public:
-    // The rows of master reduced to exactly target, as Platform::DisplayCopy of those rows (in
-    // 24-bit colour) would make them. Null when target is not narrower than master: reducing
+    // The rows of master reduced to exactly target, as Platform::DisplayCopy of those rows (8
+    // bits a channel, alpha kept) would make them. Null when target is not narrower than master: reducing
     // the full-size pictures costs no more than this then.
     QImage band(const QImage& master, BandRows rows, QSize target);
     // The whole picture with the band stretched to scale percent, reduced to exactly target.
@@ -34,7 +34,11 @@ public:
     QImage resultPart(const QImage& master, BandRows rows, int scale, QSize target, QRect source);
 
 private:
-    // master reduced to width columns, in a format whose channels the stretch reads as colour.
+    // master in the display's layout (8 bits a channel, alpha and grey kept), converted once a
+    // master: a band one row taller asks for another width, and converting a 16-bit picture
+    // again for it would cost more than the rest of the click.
+    const QImage& inDisplayLayout(const QImage& master);
+    // master reduced to width columns, 8 bits a channel, alpha kept.
     const QImage& narrowed(const QImage& master, int width);
     // The columns of the master, reduced across by target's share of source, that source
     // covers; a view into the narrowed copy (or the master), valid until the next call.
@@ -52,8 +56,9 @@ private:
     // push out the result view's copy.
     std::array<Narrowed, 3> m_narrowed;
     quint64 m_uses = 0;
-    // The master itself in the stretch's colour format, for parts shown from 100 % on.
-    QImage m_whole;
+    // The master itself in the display's layout, also for parts shown from 100 % on.
+    qint64 m_layoutKey = 0;
+    QImage m_layout;
     BandStretcher m_stretcher;
 };
 

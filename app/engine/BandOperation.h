@@ -51,8 +51,8 @@ public:
     QSize resultSize(QSize master) const;
     bool makesResult(QSize master) const { return !resultSize(master).isEmpty(); }
 
-    // The band and the result at full size, both 24-bit RGB, into out (see
-    // BandStretcher::stretch). False, out untouched, when it makes no picture.
+    // The band and the result at full size, in the master's layout (StretchFormat), into out
+    // (see BandStretcher::stretch). False, out untouched, when it makes no picture.
     bool apply(const QImage& master, BandStretcher& stretcher, BandStretcher::Preview& out) const;
 
     // The band and the result reduced to exactly target for a view, without the full-size

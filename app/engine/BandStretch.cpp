@@ -4,8 +4,6 @@
 #include "Resampler.h"
 #include "RowThreads.h"
 
-#include <QtEndian>
-
 #include <QColorSpace>
 
 #include <algorithm>
@@ -23,57 +21,16 @@ namespace {
 
 constexpr size_t PoolSize = 3;
 
-// 32-bit pixels this engine turns into 24-bit rows itself; other formats go through Qt.
-enum class Layout { Rgb24, Argb32, Rgba8888, Other };
-
-Layout layoutOf(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGB888:
-        return Layout::Rgb24;
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return Layout::Argb32;
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-        return Layout::Rgba8888;
-    default:
-        return Layout::Other;
-    }
-}
-
-// One row to 24-bit RGB, alpha dropped (the colour of non-premultiplied pixels is kept).
-void toRgb24(Layout layout, const uchar* in, uchar* out, int width)
-{
-    if (layout == Layout::Rgb24) {
-        std::memcpy(out, in, size_t(width) * 3);
-    } else if (layout == Layout::Argb32) {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            const quint32 p = qFromUnaligned<quint32>(in); // 0xAARRGGBB in native order
-            out[0] = uchar(p >> 16);
-            out[1] = uchar(p >> 8);
-            out[2] = uchar(p);
-        }
-    } else {
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
-    }
-}
-
-// Rows [from, from + count) of `in` into rows [to, to + count) of `out`, as 24-bit RGB.
-void convertRows(
-    Layout layout, const QImage& in, int from, uchar* outBase, size_t outStride, int to, int count)
+// Rows [from, from + count) of `in` into rows [to, to + count) of `out`, which has in's format.
+void copyRows(const QImage& in, int from, uchar* outBase, size_t outStride, int to, int count)
 {
     const uchar* inBase = in.constBits();
     const size_t inStride = size_t(in.bytesPerLine());
-    const int width = in.width();
+    const size_t rowBytes = size_t(in.width()) * size_t(in.depth() / 8);
     const int grain = int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(1, outStride)));
     // Rows that lie back to back in both are one copy: large copies bypass the cache and
     // skip reading the target's lines before writing them.
-    const bool contiguous = layout == Layout::Rgb24 && inStride == outStride;
+    const bool contiguous = inStride == outStride;
     Platform::RunInParallel(count, Platform::ResampleThreads(), grain, [&](int begin, int end) {
         if (contiguous) {
             std::memcpy(outBase + size_t(to + begin) * outStride, inBase + size_t(from + begin) * inStride,
@@ -81,8 +38,7 @@ void convertRows(
             return;
         }
         for (int y = begin; y < end; ++y)
-            toRgb24(
-                layout, inBase + size_t(from + y) * inStride, outBase + size_t(to + y) * outStride, width);
+            std::memcpy(outBase + size_t(to + y) * outStride, inBase + size_t(from + y) * inStride, rowBytes);
     });
 }
 
@@ -148,23 +104,23 @@ void unmap(void* info)
     munmap(mapping->base, mapping->length);
 }
 
-// A 24-bit buffer whose first call does not pay 4-KiB page faults: a big one gets pages of its
+// A buffer whose first call does not pay 4-KiB page faults: a big one gets pages of its
 // own, transparent huge pages when the kernel has the free blocks for them ready (asking for
 // them otherwise makes the fault wait for the kernel to compact memory), else pages the kernel
 // fills in at once (MAP_POPULATE), which costs about 60 % of faulting them in one by one.
-QImage freshBuffer(int width, int height)
+QImage freshBuffer(int width, int height, QImage::Format format)
 {
-    const qsizetype stride = (qsizetype(width) * 24 + 31) / 32 * 4;
+    const qsizetype stride = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
     const size_t bytes = size_t(stride) * size_t(height);
     if (bytes < MappedFrom)
-        return QImage(width, height, QImage::Format_RGB888);
+        return QImage(width, height, format);
     // A margin of free blocks is left to the rest of the system (and to a race with it).
     const bool huge = hugePagesOffered() && freeHugeBlocks() >= bytes / HugePage + 1 + 32;
     const size_t length = huge ? bytes + HugePage : bytes;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
         MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
     if (base == MAP_FAILED)
-        return QImage(width, height, QImage::Format_RGB888);
+        return QImage(width, height, format);
     uchar* first = static_cast<uchar*>(base);
     if (huge) {
         // Huge pages cover aligned 2-MiB ranges only; the head before the first is never touched.
@@ -172,7 +128,7 @@ QImage freshBuffer(int width, int height)
         madvise(first, bytes, MADV_HUGEPAGE);
     }
     auto mapping = std::make_unique<Mapping>(Mapping { base, length });
-    QImage image(first, width, height, stride, QImage::Format_RGB888, unmap, mapping.get());
+    QImage image(first, width, height, stride, format, unmap, mapping.get());
     if (image.isNull()) {
         munmap(base, length);
         return {};
@@ -219,16 +175,61 @@ int StretchedHeight(int height, int top, int bottom, int scale)
     return stretched > 0 && stretched <= INT_MAX ? int(stretched) : 0;
 }
 
-QImage BandStretcher::takeBuffer(int width, int height)
+QImage::Format StretchFormat(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    switch (format) {
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Invalid:
+        return format;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        // A palette's entries are 8-bit colours with straight alpha.
+        if (image.hasAlphaChannel())
+            return QImage::Format_ARGB32;
+        return image.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    case QImage::Format_Alpha8:
+        return QImage::Format_ARGB32_Premultiplied;
+    default:
+        break;
+    }
+    // Packed and wide formats (RGB16, RGB555, ARGB4444, RGB30, A2RGB30, the float ones ...): 8
+    // bits a channel hold them when none of their channels is wider, else 16 (floats are taken to
+    // 0..1 in 16 bits); alpha stays straight or premultiplied as it was.
+    const QPixelFormat pixel = image.pixelFormat();
+    const bool deep = pixel.typeInterpretation() == QPixelFormat::FloatingPoint
+        || std::max({ pixel.redSize(), pixel.greenSize(), pixel.blueSize(), pixel.alphaSize() }) > 8;
+    const bool premultiplied = pixel.premultiplied() == QPixelFormat::Premultiplied;
+    if (pixel.alphaUsage() != QPixelFormat::UsesAlpha)
+        return deep ? QImage::Format_RGBX64 : QImage::Format_RGB888;
+    if (deep)
+        return premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64;
+    return premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+}
+
+QImage BandStretcher::takeBuffer(int width, int height, QImage::Format format)
 {
     for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
-        if (it->width() == width && it->height() == height && it->isDetached()) {
+        if (it->width() == width && it->height() == height && it->format() == format && it->isDetached()) {
             QImage reused = std::move(*it);
             m_pool.erase(it);
             return reused;
         }
     }
-    return freshBuffer(width, height);
+    return freshBuffer(width, height, format);
 }
 
 void BandStretcher::dropFree()
@@ -257,14 +258,12 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     // The previous preview's buffers go back to the pool before new ones are taken.
     out = {};
 
-    Layout layout = layoutOf(master.format());
-    QImage source = master;
-    if (layout == Layout::Other) {
-        source = master.convertToFormat(QImage::Format_RGB888);
-        layout = Layout::Rgb24;
-    }
+    const QImage::Format format = StretchFormat(master);
+    const QImage source = master.format() == format ? master : master.convertToFormat(format);
+    if (source.isNull())
+        return false;
 
-    QImage result = takeBuffer(width, height);
+    QImage result = takeBuffer(width, height, format);
     if (result.isNull())
         return false;
     // The preview shows in the master's colours: its profile goes along (before the buffer is
@@ -273,32 +272,22 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     uchar* base = result.bits();
     const size_t stride = size_t(result.bytesPerLine());
 
-    // The band as it is: the source's own rows when they are 24-bit already.
-    QImage bandImage;
-    const bool pooledBand = layout != Layout::Rgb24;
-    if (!pooledBand) {
-        bandImage = RowsView(source, band.top, band.rows());
-        if (bandImage.isNull())
-            bandImage = source.copy(0, band.top, width, band.rows());
-    } else {
-        bandImage = takeBuffer(width, band.rows());
-        if (bandImage.isNull())
-            return false;
-        convertRows(
-            layout, source, band.top, bandImage.bits(), size_t(bandImage.bytesPerLine()), 0, band.rows());
-    }
+    // The band as it is: the source's own rows.
+    QImage bandImage = RowsView(source, band.top, band.rows());
+    if (bandImage.isNull())
+        bandImage = source.copy(0, band.top, width, band.rows());
+    if (bandImage.isNull())
+        return false;
     bandImage.setColorSpace(master.colorSpace());
 
     // Free buffers of other sizes would only hold memory; they go before any page is written.
     dropFree();
 
-    convertRows(layout, source, 0, base, stride, 0, band.top);
-    convertRows(layout, source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);
+    copyRows(source, 0, base, stride, 0, band.top);
+    copyRows(source, band.bottom, base, stride, band.top + newRows, master.height() - band.bottom);
     if (newRows > 0)
         Platform::ResampleRowsInto(bandImage, 0, band.rows(), result, band.top, newRows, Platform::rfBicubic);
 
-    if (pooledBand)
-        keep(bandImage);
     keep(result);
     out.band = std::move(bandImage);
     out.result = std::move(result);

@@ -32,8 +32,15 @@ QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as = QIma
 // or no row at all would be left).
 int StretchedHeight(int height, int top, int bottom, int scale);
 
+// The layout a picture keeps through the stretch: its own for 8-bit RGB (RGB888, BGR888, RGB32,
+// RGBX8888), 8-bit RGBA (ARGB32, RGBA8888 and their premultiplied forms), grey (Grayscale8,
+// Grayscale16) and 16-bit RGB and RGBA (RGBX64, RGBA64, RGBA64_Premultiplied); for any other
+// the nearest of those that loses nothing (see the definition).
+QImage::Format StretchFormat(const QImage& image);
+
 // The band preview: the band as it is and the whole picture with the band resampled
-// vertically (bicubic), both 24-bit RGB. Result buffers that nobody else holds any more are
+// vertically (bicubic), both in the master's StretchFormat(): its transparency and depth are
+// kept, straight alpha is resampled as premultiplied colour (no hidden colour shows). Result buffers that nobody else holds any more are
 // reused by later calls, so a preview on a big picture costs no fresh page faults. The work
 // is split across Platform::ResampleThreads() threads.
 class BandStretcher
@@ -51,12 +58,12 @@ public:
     // holds no row or the result would hold no row at all. What out held before is released
     // first, so that its buffers can be reused.
     //
-    // When master is already RGB888, out.band shares master's rows (no copy; it keeps them
-    // alive, and writing to it detaches it as for any QImage).
+    // When master is in its StretchFormat() already, out.band shares master's rows (no copy; it
+    // keeps them alive, and writing to it detaches it as for any QImage).
     bool stretch(const QImage& master, int top, int bottom, int scale, Preview& out);
 
 private:
-    QImage takeBuffer(int width, int height);
+    QImage takeBuffer(int width, int height, QImage::Format format);
     void keep(const QImage& buffer);
     void dropFree();
 

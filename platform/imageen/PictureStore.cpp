@@ -34,7 +34,7 @@ namespace {
 TStoreOutcome outcome(TStoreOutcome::Direction direction, const QString& fileName, TStoreOutcome::Kind kind,
     const QString& reason = {})
 {
-    return { kind, direction, QFileInfo(fileName).absoluteFilePath(), reason };
+    return { kind, direction, QFileInfo(fileName).absoluteFilePath(), reason, {} };
 }
 
 // ---- reading ----
@@ -225,9 +225,10 @@ TStoreOutcome WritePicture(
         return outcome(TStoreOutcome::Writing, fileName, refusal, reason);
 
     QString error;
+    QString note;
     QByteArray bytes;
     try {
-        bytes = EncodePictureBytes(image, format->fileType, extension, info, error);
+        bytes = EncodePictureBytes(image, format->fileType, extension, info, error, &note);
     } catch (const std::bad_alloc&) {
         return failed(QStringLiteral("Not enough memory to write the picture"));
     }
@@ -244,7 +245,9 @@ TStoreOutcome WritePicture(
     }
     if (!file.commit())
         return refused(writeFailureText(file.error()));
-    return outcome(TStoreOutcome::Writing, fileName, TStoreOutcome::Done);
+    TStoreOutcome written = outcome(TStoreOutcome::Writing, fileName, TStoreOutcome::Done);
+    written.note = note;
+    return written;
 }
 
 } // namespace Platform

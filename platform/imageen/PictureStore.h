@@ -29,6 +29,9 @@ struct TStoreOutcome
     Direction direction = Reading;
     QString fileName; // absolute
     QString reason;
+    // A written file's word on what its format could not keep, for the user, said once
+    // ("JPEG holds no transparency: composed over white"); empty when it kept everything.
+    QString note;
 
     bool succeeded() const { return kind == Done; }
     // 'Cannot open "<file>": <reason>' for a refused read, 'Cannot read ...' for a picture that

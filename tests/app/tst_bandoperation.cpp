@@ -3,9 +3,13 @@
 // rounded to the even neighbour, bands at the top, the bottom and over the whole picture; and
 // that what it makes at full size and at a view's size has the size it tells beforehand.
 #include "BandOperation.h"
+#include "DisplayScale.h"
 #include "TestPictures.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using Quorrel::BandOperation;
 using TestPictures::rowPicture;
@@ -89,6 +93,46 @@ private Q_SLOTS:
         QCOMPARE(made.result.copy(0, 0, 30, 10), picture.copy(0, 0, 30, 10));
         QCOMPARE(made.result.copy(0, 35, 30, 30), picture.copy(0, 20, 30, 30));
         QCOMPARE(made.band, picture.copy(0, 10, 30, 10));
+    }
+
+    // The view-sized result of a picture in any layout (16 bits shown in 8, alpha and grey
+    // kept) is the reduction of the full-size result up to rounding.
+    void displayMatchesTheFullSizeResult_data()
+    {
+        QTest::addColumn<int>("format");
+        for (QImage::Format format : { QImage::Format_RGB888, QImage::Format_ARGB32, QImage::Format_RGBA8888_Premultiplied,
+                 QImage::Format_RGBX64, QImage::Format_RGBA64, QImage::Format_RGBA64_Premultiplied,
+                 QImage::Format_Grayscale8, QImage::Format_Grayscale16 })
+            QTest::newRow(qPrintable(QStringLiteral("format %1").arg(int(format)))) << int(format);
+    }
+    void displayMatchesTheFullSizeResult()
+    {
+        QFETCH(int, format);
+        // Smooth colour and alpha (64 to 255), so that rounding alone tells the two apart.
+        QImage smooth(400, 300, QImage::Format_RGBA64);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                smooth.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 160), quint16(y * 210), quint16((x + y) * 90),
+                                             quint16(16448 + x * 60 + y * 80)));
+        const QImage master = smooth.convertToFormat(QImage::Format(format));
+        const BandOperation operation(60, 230, 130);
+        Quorrel::BandStretcher stretcher;
+        Quorrel::BandStretcher::Preview made;
+        QVERIFY(operation.apply(master, stretcher, made));
+        QCOMPARE(made.result.format(), master.format());
+        const QSize target(137, made.result.height() * 137 / 400);
+        Quorrel::BandDisplay display;
+        const QImage shown = operation.displayResult(display, master, target);
+        QCOMPARE(shown.size(), target);
+        QCOMPARE(shown.hasAlphaChannel(), master.hasAlphaChannel());
+        // Compared as painted: premultiplied, where the colour counts as far as it shows.
+        const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage b = Platform::DisplayCopy(made.result, target).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int difference = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int i = 0; i < target.width() * 4; ++i)
+                difference = std::max(difference, std::abs(int(a.constScanLine(y)[i]) - int(b.constScanLine(y)[i])));
+        QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
     }
 
     // A band whose rows all go is told apart from a band that holds no row at all.

@@ -108,7 +108,6 @@ void TestBandStretch::stretch()
 
     const int width = 23;
     const QImage master = noisePicture(width, height, 5, QImage::Format(format));
-    const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
     const QImage oldBand(3, 3, QImage::Format_RGB888);
     const QImage oldResult(4, 4, QImage::Format_RGB888);
     BandStretcher::Preview out { oldBand, oldResult };
@@ -121,47 +120,54 @@ void TestBandStretch::stretch()
         return;
     }
 
+    // Band and result keep the master's layout.
     const int bandBottom = bandTop + bandRows;
-    QCOMPARE(out.band.format(), QImage::Format_RGB888);
-    QCOMPARE(out.band, rows(rgb, bandTop, bandRows));
-    QCOMPARE(out.result.format(), QImage::Format_RGB888);
+    QCOMPARE(out.band.format(), master.format());
+    QCOMPARE(out.band, rows(master, bandTop, bandRows));
+    QCOMPARE(out.result.format(), master.format());
     QCOMPARE(out.result.size(), QSize(width, height - bandRows + newRows));
-    QCOMPARE(rows(out.result, 0, bandTop), rows(rgb, 0, bandTop));
-    QCOMPARE(
-        rows(out.result, bandTop + newRows, height - bandBottom), rows(rgb, bandBottom, height - bandBottom));
+    QCOMPARE(rows(out.result, 0, bandTop), rows(master, 0, bandTop));
+    QCOMPARE(rows(out.result, bandTop + newRows, height - bandBottom),
+        rows(master, bandBottom, height - bandBottom));
     if (newRows > 0)
         QCOMPARE(rows(out.result, bandTop, newRows),
-            Platform::Resample(rows(rgb, bandTop, bandRows), width, newRows, Platform::rfBicubic));
+            Platform::Resample(rows(master, bandTop, bandRows), width, newRows, Platform::rfBicubic));
     if (scale == 100)
-        QCOMPARE(out.result, rgb);
+        QCOMPARE(out.result, master);
 }
 
 void TestBandStretch::sourceFormats_data()
 {
     QTest::addColumn<int>("format");
-    QTest::addRow("rgb888") << int(QImage::Format_RGB888);
-    QTest::addRow("rgb32") << int(QImage::Format_RGB32);
-    QTest::addRow("argb32") << int(QImage::Format_ARGB32);
-    QTest::addRow("argb32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
-    QTest::addRow("rgba8888") << int(QImage::Format_RGBA8888);
-    QTest::addRow("rgbx8888") << int(QImage::Format_RGBX8888);
-    QTest::addRow("bgr888") << int(QImage::Format_BGR888);
-    QTest::addRow("grayscale8") << int(QImage::Format_Grayscale8);
+    QTest::addColumn<int>("tolerance"); // straight alpha is summed in floats, 24-bit in 14-bit fixed point
+    QTest::addRow("rgb888") << int(QImage::Format_RGB888) << 0;
+    QTest::addRow("rgb32") << int(QImage::Format_RGB32) << 0;
+    QTest::addRow("argb32") << int(QImage::Format_ARGB32) << 1;
+    QTest::addRow("argb32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << 0;
+    QTest::addRow("rgba8888") << int(QImage::Format_RGBA8888) << 1;
+    QTest::addRow("rgbx8888") << int(QImage::Format_RGBX8888) << 0;
+    QTest::addRow("bgr888") << int(QImage::Format_BGR888) << 0;
+    QTest::addRow("grayscale8") << int(QImage::Format_Grayscale8) << 0;
 }
 
 void TestBandStretch::sourceFormats()
 {
     QFETCH(int, format);
-    // Whatever the source holds, the preview is that of its 24-bit conversion.
-    const QImage master = noisePicture(17, 30, 9, QImage::Format_ARGB32).convertToFormat(QImage::Format(format));
+    QFETCH(int, tolerance);
+    // An opaque picture in any 8-bit layout keeps that layout, and its preview has the colours
+    // of its 24-bit conversion's preview.
+    const QImage master = noisePicture(17, 30, 9).convertToFormat(QImage::Format(format));
     const QImage rgb = master.convertToFormat(QImage::Format_RGB888);
     BandStretcher stretcher;
     BandStretcher::Preview fromMaster;
     BandStretcher::Preview fromRgb;
     QVERIFY(stretcher.stretch(master, 8, 20, 90, fromMaster));
     QVERIFY(stretcher.stretch(rgb, 8, 20, 90, fromRgb));
-    QCOMPARE(fromMaster.band, fromRgb.band);
-    QCOMPARE(fromMaster.result, fromRgb.result);
+    QCOMPARE(fromMaster.band.format(), master.format());
+    QCOMPARE(fromMaster.result.format(), master.format());
+    QCOMPARE(fromMaster.band.convertToFormat(QImage::Format_RGB888), fromRgb.band);
+    const int difference = TestPictures::largestChannelDifference(fromMaster.result, fromRgb.result);
+    QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
 }
 
 void TestBandStretch::bandSharesMasterRows()

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,8 @@ private Q_SLOTS:
         QVERIFY(!form->SaveItem->isEnabled());
         QVERIFY(!form->Edited());
         QCOMPARE(form->windowTitle(), form->StdCaption + QStringLiteral(" - Final.PNG"));
+        // A PNG keeps all the result holds: the status bar tells the save and nothing else.
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Saved \"Final.PNG\""));
         // The opened picture itself is untouched.
         QCOMPARE(QImage(m_picture).convertToFormat(QImage::Format_RGB888), rowPicture(64, 48));
     }
@@ -365,6 +368,7 @@ private Q_SLOTS:
         answerDialog<QMessageBox>([&](QMessageBox* box) { told = box->text(), box->accept(); },
             [&] { QCOMPARE(form->SaveItemClick().kind, Quorrel::TOutcome::Failed); });
         QVERIFY2(told.contains(m_dir.filePath(QStringLiteral("Pics/Final.PNG"))), qPrintable(told));
+        QVERIFY(!form->statusBar()->currentMessage().startsWith(QStringLiteral("Saved")));
         QVERIFY(form->Edited());
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->SaveName(), m_picture);

@@ -726,7 +726,7 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), caption);
     }
 
-    void scale100GivesTheMasterWithoutAlpha()
+    void scale100GivesTheMasterWithItsAlpha()
     {
         const QString argb = m_dir.filePath(QStringLiteral("alpha.png"));
         const QImage source = rowPicture(40, 30, QImage::Format_ARGB32);
@@ -734,7 +734,9 @@ private Q_SLOTS:
         FormPtr form = createForm({ argb });
         form->Scale->setValue(100);
         form->MakePreview(TRect { 0, 5, 40, 25 });
-        QCOMPARE(form->Final->IEBitmap().Image(), source.convertToFormat(QImage::Format_RGB888));
+        const QImage shown = form->Final->IEBitmap().Image();
+        QVERIFY(shown.hasAlphaChannel());
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), source);
     }
 
     void commitMakesTheResultTheNextMaster()

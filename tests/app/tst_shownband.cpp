@@ -129,7 +129,9 @@ private Q_SLOTS:
         QTest::newRow("photograph, stretched") << int(Content::Photo) << QSize(1800, 1200) << 250 << 2;
         QTest::newRow("tall photograph") << int(Content::Photo) << QSize(700, 2400) << 90 << 2;
         QTest::newRow("wide strip") << int(Content::Photo) << QSize(4000, 90) << 150 << 2;
-        QTest::newRow("transparent parts") << int(Content::Transparent) << QSize(1600, 1000) << 120 << 2;
+        // Alpha jumps from 0 to 255 at every square's edge: its clipped overshoot there, as for
+        // the stripes below, reaches a few levels more.
+        QTest::newRow("transparent parts") << int(Content::Transparent) << QSize(1600, 1000) << 120 << 4;
         QTest::newRow("grey") << int(Content::Grey) << QSize(1600, 1000) << 80 << 2;
         // Clipped overshoot at every row of the stripes reaches a few levels more.
         QTest::newRow("one-pixel stripes") << int(Content::Stripes) << QSize(1600, 1000) << 137 << 8;

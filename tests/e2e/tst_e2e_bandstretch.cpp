@@ -214,9 +214,11 @@ private Q_SLOTS:
         Quorrel::BandStretcher stretcher;
         Quorrel::BandStretcher::Preview expected;
         QVERIFY(stretcher.stretch(QImage(picture()), band.Top - 1, band.Bottom + 4, 93, expected));
+        // The join keeps the picture's layout; the file holds the same samples.
         const QImage saved = QImage(written).convertToFormat(QImage::Format_RGB888);
         QCOMPARE(saved.size(), expected.result.size());
-        QVERIFY2(saved == expected.result, "the saved picture differs from the expected join");
+        QVERIFY2(saved == expected.result.convertToFormat(QImage::Format_RGB888),
+            "the saved picture differs from the expected join");
     }
 
     void exitStoresTheScale()

@@ -5,6 +5,8 @@
 #include "Korvex.ImageEn.Helpers.h"
 #include "CodecFormats.h"
 #include "Exceptions.h"
+#include "IndependentReaders.h"
+#include "PictureStore.h"
 #include "Streams.h"
 #include "TestFiles.h"
 
@@ -18,6 +20,10 @@
 using TestFiles::readBytes;
 
 namespace {
+
+using IndependentReaders::identified;
+using IndependentReaders::firstPixel;
+using IndependentReaders::readable;
 
 // Four flat quadrants; "mono" uses black and white only, "grey" grey levels only.
 QImage quadrants(const QString& kind, int w = 24, int h = 16)
@@ -70,6 +76,47 @@ QImage decodePostScript(const QByteArray& ps, int w, int h)
     for (int y = 0; y < h; ++y)
         memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * w * 3, size_t(w) * 3);
     return image;
+}
+
+// A picture of one pixel value everywhere (flat, so that even a lossy file holds it closely)
+// in a layout the savers receive. Its 16-bit samples have low bytes that 8 bits cannot hold,
+// some of which a truncation rounds the wrong way (0x12C0 is 19 to the nearest level, 18 cut
+// off; 0xFE00 253 and 254); its alpha is half.
+QImage flatPicture(const QString& layout)
+{
+    constexpr int side = 16;
+    const auto filled = [&](QImage::Format format, QColor colour) {
+        QImage image(side, side, format);
+        image.fill(colour);
+        return image;
+    };
+    const QColor halfRed(255, 0, 0, 128);
+    const QColor halfGrey(90, 90, 90, 128);
+    if (layout == QLatin1String("RGB888"))
+        return filled(QImage::Format_RGB888, QColor(200, 100, 50));
+    if (layout == QLatin1String("ARGB32"))
+        return filled(QImage::Format_ARGB32, halfRed);
+    if (layout == QLatin1String("ARGB32 premultiplied"))
+        return filled(QImage::Format_ARGB32_Premultiplied, halfRed);
+    if (layout == QLatin1String("RGBA8888"))
+        return filled(QImage::Format_RGBA8888, halfRed);
+    if (layout == QLatin1String("RGBA64"))
+        return filled(QImage::Format_RGBA64, QColor::fromRgba64(0xFFFF, 0x1234, 0, 0x8000));
+    // Filled, not converted: Qt 6.4 multiplies the alpha too when it converts RGBA64 so.
+    if (layout == QLatin1String("RGBA64 premultiplied"))
+        return filled(QImage::Format_RGBA64_Premultiplied, QColor::fromRgba64(0xFFFF, 0x1234, 0, 0x8000));
+    if (layout == QLatin1String("RGBX64"))
+        return filled(QImage::Format_RGBX64, QColor::fromRgba64(0x12C0, 0xA0F0, 0xFE00));
+    if (layout == QLatin1String("Grayscale8"))
+        return filled(QImage::Format_Grayscale8, QColor(90, 90, 90));
+    if (layout == QLatin1String("grey alpha 8"))
+        return filled(QImage::Format_RGBA8888, halfGrey);
+    if (layout == QLatin1String("grey alpha 16"))
+        return filled(QImage::Format_RGBA64, QColor::fromRgba64(0x12C0, 0x12C0, 0x12C0, 0x8000));
+    QImage grey(side, side, QImage::Format_Grayscale16);
+    for (int y = 0; y < side; ++y)
+        std::fill_n(reinterpret_cast<quint16*>(grey.scanLine(y)), side, quint16(0x12C0));
+    return grey;
 }
 
 bool saveFails(const Platform::TIEBitmap& bitmap, const QString& file)
@@ -160,6 +207,93 @@ private Q_SLOTS:
             QVERIFY2(d.mean < 8, qPrintable(QStringLiteral("mean difference %1").arg(d.mean)));
         else
             QCOMPARE(d.max, 0);
+    }
+
+    // Each writer keeps the deepest form its format holds, read by an independent reader; a
+    // format without transparency gets the picture over white, one without depth rounded
+    // samples, and the store's outcome says so.
+    void savesKeepWhatTheFormatHolds_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("holds");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QList<int>>("samples"); // the first pixel at 16 bits; empty: not compared
+        QTest::addColumn<int>("tolerance");
+        const QString none;
+        const QString overWhite = QStringLiteral("%1 holds no transparency: composed over white");
+        const QString reduced = QStringLiteral("%1 holds 8 bits a channel: reduced from 16 bits");
+        const QString both = QStringLiteral(
+            "%1 holds no transparency and 8 bits a channel: composed over white, reduced from 16 bits");
+        const auto at16 = [](std::initializer_list<int> levels) {
+            QList<int> samples;
+            for (const int level : levels)
+                samples << level * 257;
+            return samples;
+        };
+        const QList<int> halfRed = at16({ 255, 0, 0, 128 });
+        // Half-transparent red over white: 255, 255 * 127 / 255.
+        const QList<int> redOverWhite = at16({ 255, 127, 127 });
+        // The 16-bit red over white: 0x1234 * 1/2 + 0xFFFF * 1/2 for green, then 8 bits.
+        const QList<int> deepOverWhite = at16({ 255, 137, 127 });
+        const QList<int> deepRounded = at16({ 19, 160, 253 });
+        const QList<int> deepRed { 0xFFFF, 0x1234, 0, 0x8000 };
+        const QList<int> deepColour { 0x12C0, 0xA0F0, 0xFE00 };
+        QTest::newRow("png RGB888") << "png" << "RGB888" << "srgb 8 False" << none << at16({ 200, 100, 50 }) << 0;
+        QTest::newRow("png ARGB32") << "png" << "ARGB32" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("png ARGB32 premultiplied") << "png" << "ARGB32 premultiplied" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("png RGBA8888") << "png" << "RGBA8888" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("png RGBA64") << "png" << "RGBA64" << "srgba 16 True" << none << deepRed << 0;
+        QTest::newRow("png RGBA64 premultiplied") << "png" << "RGBA64 premultiplied" << "srgba 16 True" << none << deepRed << 0;
+        QTest::newRow("png RGBX64") << "png" << "RGBX64" << "srgb 16 False" << none << deepColour << 0;
+        QTest::newRow("png Grayscale8") << "png" << "Grayscale8" << "gray 8 False" << none << at16({ 90, 90, 90 }) << 0;
+        QTest::newRow("png Grayscale16") << "png" << "Grayscale16" << "gray 16 False" << none << QList<int> { 0x12C0, 0x12C0, 0x12C0 } << 0;
+        QTest::newRow("png grey alpha 8") << "png" << "grey alpha 8" << "graya 8 True" << none << at16({ 90, 90, 90, 128 }) << 0;
+        QTest::newRow("png grey alpha 16") << "png" << "grey alpha 16" << "graya 16 True" << none << QList<int> { 0x12C0, 0x12C0, 0x12C0, 0x8000 } << 0;
+        QTest::newRow("tif ARGB32") << "tif" << "ARGB32" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("tif RGBA64") << "tif" << "RGBA64" << "srgba 16 True" << none << deepRed << 0;
+        QTest::newRow("tif ARGB32 premultiplied") << "tif" << "ARGB32 premultiplied" << "srgba 8 True" << none << halfRed << 0;
+        QTest::newRow("tif RGBA64 premultiplied") << "tif" << "RGBA64 premultiplied" << "srgba 16 True" << none << deepRed << 0;
+        QTest::newRow("tif RGBX64") << "tif" << "RGBX64" << "srgb 16 False" << none << deepColour << 0;
+        QTest::newRow("tif Grayscale8") << "tif" << "Grayscale8" << "gray 8 False" << none << at16({ 90, 90, 90 }) << 0;
+        QTest::newRow("tif Grayscale16") << "tif" << "Grayscale16" << "gray 16 False" << none << QList<int> { 0x12C0, 0x12C0, 0x12C0 } << 0;
+        QTest::newRow("jpg ARGB32") << "jpg" << "ARGB32" << "srgb 8 False" << overWhite.arg("JPEG") << redOverWhite << 2 * 257;
+        QTest::newRow("jpg RGBA64") << "jpg" << "RGBA64" << "srgb 8 False" << both.arg("JPEG") << deepOverWhite << 2 * 257;
+        QTest::newRow("jpg RGBX64") << "jpg" << "RGBX64" << "srgb 8 False" << reduced.arg("JPEG") << deepRounded << 2 * 257;
+        QTest::newRow("jpg Grayscale8") << "jpg" << "Grayscale8" << "gray 8 False" << none << at16({ 90, 90, 90 }) << 257;
+        QTest::newRow("jpg Grayscale16") << "jpg" << "Grayscale16" << "gray 8 False" << reduced.arg("JPEG") << at16({ 19, 19, 19 }) << 257;
+        QTest::newRow("bmp ARGB32") << "bmp" << "ARGB32" << "srgb 8 False" << overWhite.arg("Windows Bitmap") << redOverWhite << 0;
+        QTest::newRow("bmp RGB888") << "bmp" << "RGB888" << "srgb 8 False" << none << at16({ 200, 100, 50 }) << 0;
+        QTest::newRow("bmp RGBX64") << "bmp" << "RGBX64" << "srgb 8 False" << reduced.arg("Windows Bitmap") << deepRounded << 0;
+        QTest::newRow("bmp RGBA64") << "bmp" << "RGBA64" << "srgb 8 False" << both.arg("Windows Bitmap") << deepOverWhite << 0;
+        QTest::newRow("webp ARGB32") << "webp" << "ARGB32" << "srgba 8 True" << none << halfRed << 2 * 257;
+        QTest::newRow("webp RGBA64") << "webp" << "RGBA64" << "srgba 8 True" << reduced.arg("WebP") << at16({ 255, 18, 0, 128 }) << 2 * 257;
+        QTest::newRow("avif ARGB32") << "avif" << "ARGB32" << "yuv 8 True" << none << halfRed << 3 * 257;
+        QTest::newRow("avif RGBA64") << "avif" << "RGBA64" << "yuv 12 True" << none << deepRed << 3 * 257;
+        QTest::newRow("avif RGBX64") << "avif" << "RGBX64" << "yuv 12 False" << none << deepColour << 3 * 257;
+        // JPEG XL's lossy colour space moves a saturated red's blue by a few levels.
+        QTest::newRow("jxl RGBA64") << "jxl" << "RGBA64" << "srgba 16 True" << none << deepRed << 12 * 257;
+        QTest::newRow("jxl RGBX64") << "jxl" << "RGBX64" << "srgb 16 False" << none << deepColour << 3 * 257;
+        QTest::newRow("gif RGBX64") << "gif" << "RGBX64" << "srgb 8 False" << reduced.arg("GIF") << deepRounded << 0;
+    }
+    void savesKeepWhatTheFormatHolds()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, layout);
+        QFETCH(QString, holds);
+        QFETCH(QString, note);
+        QFETCH(QList<int>, samples);
+        QFETCH(int, tolerance);
+        const QString file = path(QStringLiteral("saved.") + extension);
+        const Platform::TStoreOutcome written = Platform::WritePicture(flatPicture(layout), file, {});
+        QVERIFY2(written.succeeded(), qPrintable(written.message()));
+        QCOMPARE(written.note, note);
+        QCOMPARE(identified(file), holds);
+        const QList<int> read = firstPixel(readable(file));
+        QCOMPARE(read.size(), samples.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            QVERIFY2(std::abs(read[i] - samples[i]) <= tolerance,
+                qPrintable(QStringLiteral("sample %1 is %2, expected %3").arg(i).arg(read[i]).arg(samples[i])));
     }
 
     void postScriptHoldsThePixels_data()

@@ -4,6 +4,7 @@
 // Huffman-only deflate it uses for photographs, inflated by zlib.
 #include "CodecFormats.h"
 #include "CodecPngWrite.h"
+#include "CodecWrite.h"
 #include "CodecRead.h"
 #include "HuffmanDeflate.h"
 #include "TestPictures.h"
@@ -88,6 +89,21 @@ QImage decodeOurs(const QByteArray& bytes)
     return Platform::DecodePicture(&device, Platform::ioUnknown).image;
 }
 
+// 16-bit samples whose low bytes all differ from their high ones, with alpha from opaque to
+// clear; a grey one as RGBA of equal colour channels or as Grayscale16.
+QImage deepGradient(int width, int height, QImage::Format format, bool grey = false)
+{
+    QImage image(width, height, QImage::Format_RGBA64);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto level = [&](int k) { return quint16((x * 977 + y * 131 + k * 7919) % 65536); };
+            const quint16 red = level(0);
+            image.setPixelColor(x, y,
+                QColor::fromRgba64(red, grey ? red : level(1), grey ? red : level(2), quint16(65535 - x * 65535 / width)));
+        }
+    return image.convertToFormat(format);
+}
+
 QImage decodeQt(const QByteArray& bytes)
 {
     QBuffer device;
@@ -96,24 +112,27 @@ QImage decodeQt(const QByteArray& bytes)
     return QImageReader(&device, "png").read();
 }
 
-// ImageMagick's reading of the file, as 8-bit RGBA samples.
-QImage decodeMagick(const QString& file, QSize size, QString& error)
+// ImageMagick's reading of the file, as RGBA samples of 8 bits or, deep, of 16.
+QImage decodeMagick(const QString& file, QSize size, QString& error, bool deep = false)
 {
     QProcess convert;
     convert.start(QStringLiteral("convert"), { QStringLiteral("png:") + file, QStringLiteral("-depth"),
-                                                 QStringLiteral("8"), QStringLiteral("rgba:-") });
+                                                 deep ? QStringLiteral("16") : QStringLiteral("8"), QStringLiteral("-endian"),
+                                                 QStringLiteral("LSB"), QStringLiteral("rgba:-") });
     if (!convert.waitForFinished(60000) || convert.exitCode() != 0) {
         error = QString::fromLocal8Bit(convert.readAllStandardError());
         return {};
     }
     const QByteArray raw = convert.readAllStandardOutput();
-    if (raw.size() != qsizetype(size.width()) * size.height() * 4) {
+    const qsizetype pixelBytes = deep ? 8 : 4;
+    if (raw.size() != qsizetype(size.width()) * size.height() * pixelBytes) {
         error = QStringLiteral("ImageMagick gave %1 bytes").arg(raw.size());
         return {};
     }
-    QImage image(size, QImage::Format_RGBA8888);
+    QImage image(size, deep ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
+    const qsizetype rowBytes = size.width() * pixelBytes;
     for (int y = 0; y < size.height(); ++y)
-        memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * size.width() * 4, size_t(size.width()) * 4);
+        memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * rowBytes, size_t(rowBytes));
     return image;
 }
 
@@ -176,6 +195,11 @@ private Q_SLOTS:
         QTest::newRow("grey screenshot") << screenshot(500, 900, QImage::Format_Grayscale8) << true;
         QTest::newRow("16-bit RGBA") << photograph(400, 700, 16, QImage::Format_RGBA64) << true;
         QTest::newRow("16-bit grey") << photograph(400, 700, 16, QImage::Format_Grayscale16) << true;
+        QTest::newRow("16-bit RGBA, every low byte") << deepGradient(300, 500, QImage::Format_RGBA64) << true;
+        QTest::newRow("16-bit RGB, every low byte") << deepGradient(300, 500, QImage::Format_RGBX64) << true;
+        QTest::newRow("16-bit grey, every low byte") << deepGradient(300, 500, QImage::Format_Grayscale16, true) << true;
+        QTest::newRow("16-bit grey with alpha") << deepGradient(300, 500, QImage::Format_RGBA64, true) << true;
+        QTest::newRow("grey with alpha") << deepGradient(300, 500, QImage::Format_RGBA8888, true) << true;
         QTest::newRow("palette") << withPalette(screenshot(400, 300)) << true;
         QTest::newRow("1 x 1") << photograph(1, 1, 16) << true;
         QTest::newRow("1 x 1 RGBA") << photograph(1, 1, 16, QImage::Format_ARGB32) << true;
@@ -189,6 +213,8 @@ private Q_SLOTS:
         QFETCH(QImage, picture);
         QFETCH(bool, magickReads);
         QVERIFY(!picture.isNull());
+        // 16-bit pictures are compared at 16 bits by the readers that read them so.
+        const bool deep = picture.depth() == 64 || picture.format() == QImage::Format_Grayscale16;
         const QImage expected
             = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
         QString error;
@@ -203,6 +229,8 @@ private Q_SLOTS:
         const QImage qt = decodeQt(bytes);
         QVERIFY(!qt.isNull());
         QCOMPARE(largestChannelDifference(qt, expected), 0);
+        if (deep)
+            QCOMPARE(qt.convertToFormat(QImage::Format_RGBA64), picture.convertToFormat(QImage::Format_RGBA64));
 
         if (!magickReads)
             return;
@@ -211,9 +239,36 @@ private Q_SLOTS:
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(out.write(bytes), bytes.size());
         out.close();
-        const QImage magick = decodeMagick(file, picture.size(), error);
+        const QImage magick = decodeMagick(file, picture.size(), error, deep);
         QVERIFY2(!magick.isNull(), qPrintable(error));
-        QCOMPARE(largestChannelDifference(magick, expected.convertToFormat(QImage::Format_RGBA8888)), 0);
+        if (deep)
+            QCOMPARE(magick, picture.convertToFormat(QImage::Format_RGBA64));
+        else
+            QCOMPARE(largestChannelDifference(magick, expected.convertToFormat(QImage::Format_RGBA8888)), 0);
+    }
+
+    // What a paste into another program gets: the PNG keeps alpha, all 16 bits and grey.
+    void clipboardPngKeepsDepthAlphaAndGrey_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("colourType"); // the IHDR's: 0 grey, 2 RGB, 4 grey + alpha, 6 RGBA
+        QTest::addColumn<int>("bitDepth");
+        QTest::newRow("16-bit RGBA") << deepGradient(64, 48, QImage::Format_RGBA64) << 6 << 16;
+        QTest::newRow("16-bit grey") << deepGradient(64, 48, QImage::Format_Grayscale16, true) << 0 << 16;
+        QTest::newRow("grey with alpha") << deepGradient(64, 48, QImage::Format_RGBA8888, true) << 4 << 8;
+        QTest::newRow("RGBA") << deepGradient(64, 48, QImage::Format_ARGB32) << 6 << 8;
+    }
+    void clipboardPngKeepsDepthAlphaAndGrey()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, colourType);
+        QFETCH(int, bitDepth);
+        const QByteArray png = Platform::ClipboardPng(picture);
+        QVERIFY(png.size() > 26);
+        QCOMPARE(int(quint8(png[24])), bitDepth);
+        QCOMPARE(int(quint8(png[25])), colourType);
+        const QImage pasted = QImage::fromData(png, "PNG");
+        QCOMPARE(pasted.convertToFormat(QImage::Format_RGBA64), picture.convertToFormat(QImage::Format_RGBA64));
     }
 
     // Screenshots keep their repeats: unfiltered rows matched far back beat the filtered ones

@@ -7,6 +7,7 @@
 #include "CodecRead.h"
 #include "CodecWrite.h"
 #include "Exceptions.h"
+#include "IndependentReaders.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 using namespace Platform;
 
 namespace {
+
+using IndependentReaders::identifiedBits;
 
 QString sourceFile(const char* relative)
 {
@@ -186,11 +189,15 @@ private Q_SLOTS:
         QCOMPARE(alpha, bool(format.caps & TCodecCap::Alpha));
         QCOMPARE(samePixels(pattern, plain.image, alpha), bool(format.caps & TCodecCap::Lossless));
 
+        // A deep format's file holds more than 8 bits as other programs read it (AVIF keeps 12
+        // of 16); the others' read back no deeper.
         const QImage deep = deepPattern();
         const TDecoded read = writeAndRead(deep, file, fileType);
         QVERIFY2(!read.image.isNull(), qPrintable(read.error));
-        const bool keptDeep = read.image.depth() == 64 && read.image.pixelColor(3, 2).rgba64() == deep.pixelColor(3, 2).rgba64();
-        QCOMPARE(keptDeep, bool(format.caps & TCodecCap::Deep));
+        if (format.caps & TCodecCap::Deep)
+            QVERIFY2(identifiedBits(file) > 8, qPrintable(IndependentReaders::identified(file)));
+        else
+            QVERIFY(read.image.depth() != 64 || read.image.pixelColor(3, 2).rgba64() != deep.pixelColor(3, 2).rgba64());
     }
 
     // A format without a writer is refused, never written as some other format.

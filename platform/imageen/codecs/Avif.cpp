@@ -25,7 +25,7 @@ const TCodecFormat& AvifCodec()
         .filter = "AVIF Image (*.avif) (*.avif)",
         .reader = TCodecLibrary::Own,
         .writer = TCodecLibrary::Own,
-        .caps = TCodecCap::Alpha | TCodecCap::Metadata | TCodecCap::OrientsItself,
+        .caps = TCodecCap::Alpha | TCodecCap::Deep | TCodecCap::Metadata | TCodecCap::OrientsItself,
         .sniff = sniff,
         .decode = DecodeFromBytes<AvifDecode>,
         .encode = EncodeToBytes<AvifEncode>,

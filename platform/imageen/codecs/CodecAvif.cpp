@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecAvif.h"
 
+#include "CodecFit.h"
 #include "CodecJpegWrite.h"
 #include "CodecLimits.h"
 #include "CodecMetadata.h"
@@ -18,6 +19,9 @@
 namespace Platform {
 
 namespace {
+
+// The depth a picture of more than 8 bits a channel is written at: AV1's deepest.
+constexpr uint32_t kDeepAvifDepth = 12;
 
 struct AvifDeleter
 {
@@ -122,12 +126,17 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
 QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& error)
 {
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // A picture of more than 8 bits a channel is given all 16 and kept at AVIF's deepest, 12.
+    const bool deep = HasDeepSamples(image);
+    const QImage pixels = image.convertToFormat(deep ? QImage::Format_RGBA64
+            : alpha                                  ? QImage::Format_RGBA8888
+                                                     : QImage::Format_RGB888);
     if (pixels.isNull()) {
         error = QStringLiteral("Not enough memory to encode the picture");
         return {};
     }
-    const AvifPtr<avifImage> out(avifImageCreate(uint32_t(pixels.width()), uint32_t(pixels.height()), 8, AVIF_PIXEL_FORMAT_YUV444));
+    const AvifPtr<avifImage> out(avifImageCreate(
+        uint32_t(pixels.width()), uint32_t(pixels.height()), deep ? kDeepAvifDepth : 8, AVIF_PIXEL_FORMAT_YUV444));
     const AvifPtr<avifEncoder> encoder(avifEncoderCreate());
     if (!out || !encoder) {
         error = QStringLiteral("Not enough memory to encode the picture");
@@ -135,8 +144,9 @@ QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& er
     }
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, out.get());
-    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
-    rgb.depth = 8;
+    rgb.format = alpha || deep ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = deep ? 16 : 8;
+    rgb.ignoreAlpha = !alpha ? AVIF_TRUE : AVIF_FALSE;
     rgb.pixels = const_cast<uint8_t*>(pixels.constBits()); // only read by the conversion
     rgb.rowBytes = uint32_t(pixels.bytesPerLine());
     if (failed(avifImageRGBToYUV(out.get(), &rgb), error))

@@ -44,7 +44,9 @@ int JpegWriteQuality(const TPictureInfo& info)
 
 QByteArray JpegEncode(const QImage& image, const TPictureInfo& info, QString& error)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // A grey picture stays a grey JPEG, a third of the data.
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    const QImage rgb = grey ? image : image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         error = QStringLiteral("Not enough memory to encode the picture");
         return {};
@@ -57,7 +59,7 @@ QByteArray JpegEncode(const QImage& image, const TPictureInfo& info, QString& er
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int result = tjCompress2(handle.get(), rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()),
-        rgb.height(), TJPF_RGB, &jpeg, &size, tjSubsampling(info.jpegSubsampling),
+        rgb.height(), grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size, grey ? TJSAMP_GRAY : tjSubsampling(info.jpegSubsampling),
         JpegWriteQuality(info), TJFLAG_ACCURATEDCT);
     const std::unique_ptr<unsigned char, decltype(&tjFree)> owned(jpeg, &tjFree);
     if (result != 0) {

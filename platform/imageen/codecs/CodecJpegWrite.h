@@ -20,7 +20,8 @@ int WriteQuality(const TPictureInfo& info, int fallback);
 int JpegWriteQuality(const TPictureInfo& info);
 
 // The picture as a baseline JPEG through TurboJPEG, at JpegWriteQuality(info) and the source's
-// chroma subsampling (4:2:0 when unknown). Alpha is dropped. Empty with error on failure.
+// chroma subsampling (4:2:0 when unknown); a Grayscale8 picture as a grey JPEG. Alpha is
+// dropped: the store composes a transparent picture over white first. Empty with error on failure.
 QByteArray JpegEncode(const QImage& image, const TPictureInfo& info, QString& error);
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecJxl.h"
 
+#include "CodecFit.h"
 #include "CodecJpegWrite.h"
 #include "CodecLimits.h"
 #include "CodecMetadata.h"
@@ -194,12 +195,54 @@ QByteArray exifBox(const QByteArray& exif)
     return QByteArray(4, '\0') + exif; // the TIFF header right after the offset
 }
 
+// The picture's samples as libjxl takes them: 8 or 16 bits, three or four a pixel (Qt has no
+// layout of three 16-bit samples: those are packed here from RGBX64).
+struct JxlSamples
+{
+    QImage image;
+    QByteArray packed;
+    size_t stride = 0;
+
+    bool isNull() const { return image.isNull() || stride == 0; }
+    const void* data() const { return packed.isEmpty() ? static_cast<const void*>(image.constBits()) : packed.constData(); }
+    size_t size() const { return stride * size_t(image.height()); }
+};
+
+JxlSamples samplesOf(const QImage& source, bool alpha, bool deep)
+{
+    JxlSamples samples;
+    samples.image = source.convertToFormat(deep ? alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64
+            : alpha                             ? QImage::Format_RGBA8888
+                                                : QImage::Format_RGB888);
+    if (samples.image.isNull())
+        return samples;
+    if (!deep || alpha) {
+        samples.stride = size_t(samples.image.bytesPerLine());
+        return samples;
+    }
+    const QImage& wide = samples.image;
+    const size_t stride = size_t(wide.width()) * 3 * sizeof(quint16);
+    samples.packed = QByteArray(qsizetype(stride) * wide.height(), Qt::Uninitialized);
+    if (samples.packed.isEmpty())
+        return samples;
+    for (int y = 0; y < wide.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint16*>(wide.constScanLine(y));
+        auto* out = reinterpret_cast<quint16*>(samples.packed.data() + qsizetype(stride) * y);
+        for (int x = 0; x < wide.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = in[4 * x + c];
+    }
+    samples.stride = stride;
+    return samples;
+}
+
 } // namespace
 
 QByteArray JxlEncode(const QImage& image, const TPictureInfo& info, QString& error)
 {
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const bool deep = HasDeepSamples(image);
+    const JxlSamples pixels = samplesOf(image, alpha, deep);
     const std::unique_ptr<JxlEncoder, JxlDeleter> enc(JxlEncoderCreate(nullptr));
     const Runner runner = makeRunner();
     if (pixels.isNull() || !enc || !runner) {
@@ -216,11 +259,11 @@ QByteArray JxlEncode(const QImage& image, const TPictureInfo& info, QString& err
     }
     JxlBasicInfo basic;
     JxlEncoderInitBasicInfo(&basic);
-    basic.xsize = uint32_t(pixels.width());
-    basic.ysize = uint32_t(pixels.height());
-    basic.bits_per_sample = 8;
+    basic.xsize = uint32_t(image.width());
+    basic.ysize = uint32_t(image.height());
+    basic.bits_per_sample = deep ? 16 : 8;
     basic.num_color_channels = 3;
-    basic.alpha_bits = alpha ? 8 : 0;
+    basic.alpha_bits = alpha ? basic.bits_per_sample : 0;
     basic.num_extra_channels = alpha ? 1 : 0;
     basic.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
     bool good = ok(JxlEncoderSetBasicInfo(enc.get(), &basic));
@@ -242,8 +285,9 @@ QByteArray JxlEncode(const QImage& image, const TPictureInfo& info, QString& err
         JxlEncoderSetFrameLossless(settings, JXL_TRUE);
     else
         JxlEncoderSetFrameDistance(settings, distance);
-    const JxlPixelFormat format { alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, size_t(pixels.bytesPerLine()) };
-    if (!ok(JxlEncoderAddImageFrame(settings, &format, pixels.constBits(), size_t(pixels.sizeInBytes())))) {
+    const JxlPixelFormat format { alpha ? 4u : 3u, deep ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN,
+        pixels.stride };
+    if (!ok(JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()))) {
         error = QStringLiteral("The JPEG XL writer refused the picture");
         return {};
     }

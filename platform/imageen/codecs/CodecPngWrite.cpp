@@ -3,6 +3,7 @@
 
 #include "HuffmanDeflate.h"
 #include "ParallelDeflate.h"
+#include "PngWriteLayout.h"
 #include "RowThreads.h"
 
 #include <QBuffer>
@@ -112,15 +113,31 @@ void filterRow(
     std::copy(f[best], f[best] + length, out + 1);
 }
 
+// Filters a row with the pixel size of the layout.
+void filterLayoutRow(size_t bpp, const uint8_t* row, const uint8_t* prior, size_t length, uint8_t* out,
+    std::vector<uint8_t>& scratch)
+{
+    switch (bpp) {
+    case 1: return filterRow<1>(row, prior, length, out, scratch);
+    case 2: return filterRow<2>(row, prior, length, out, scratch);
+    case 3: return filterRow<3>(row, prior, length, out, scratch);
+    case 4: return filterRow<4>(row, prior, length, out, scratch);
+    case 6: return filterRow<6>(row, prior, length, out, scratch);
+    default: return filterRow<8>(row, prior, length, out, scratch);
+    }
+}
+
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
-bool looksFlat(const QImage& image, int first, int end, size_t bpp)
+bool looksFlat(const PngWriteLayout& layout, int first, int end)
 {
-    const size_t rowBytes = size_t(image.width()) * bpp;
+    const size_t bpp = layout.pixelBytes();
+    const size_t rowBytes = layout.rowBytes();
+    std::vector<uint8_t> line(layout.packs() ? rowBytes : 0);
     uint64_t same = 0;
     uint64_t all = 0;
     for (int y = first; y < end; ++y) {
-        const uint8_t* row = image.constScanLine(y);
+        const uint8_t* row = layout.row(y, line.data());
         uint32_t repeats = 0; // a row holds fewer than 2^31 bytes
         for (size_t i = bpp; i < rowBytes; ++i)
             repeats += row[i] == row[i - bpp];
@@ -153,13 +170,14 @@ bool repeatsFound(const std::vector<uint8_t>& filtered)
     return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
-QByteArray header(const QImage& image, bool alpha)
+QByteArray header(const PngWriteLayout& layout)
 {
+    const QImage& image = layout.image();
     QByteArray ihdr;
     putU32(ihdr, quint32(image.width()));
     putU32(ihdr, quint32(image.height()));
-    ihdr.append(char(8)); // bit depth
-    ihdr.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    ihdr.append(char(layout.bitDepth()));
+    ihdr.append(char(layout.colourType()));
     ihdr.append(3, char(0)); // deflate, adaptive filtering, not interlaced
     QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
@@ -176,15 +194,14 @@ QByteArray header(const QImage& image, bool alpha)
 
 bool WritePng(const QImage& source, QIODevice* device, QString& error)
 {
-    const bool alpha = source.hasAlphaChannel();
-    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    const QImage image = source.format() == format ? source : source.convertToFormat(format);
-    if (image.isNull()) {
+    const PngWriteLayout layout(source);
+    if (layout.isNull()) {
         error = QStringLiteral("Not enough memory to write the picture");
         return false;
     }
-    const int bpp = alpha ? 4 : 3;
-    const size_t rowBytes = size_t(image.width()) * size_t(bpp);
+    const QImage& image = layout.image();
+    const size_t bpp = layout.pixelBytes();
+    const size_t rowBytes = layout.rowBytes();
     const size_t lineBytes = rowBytes + 1;
     const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
     const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
@@ -197,25 +214,29 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
     };
     const auto isFlat = [&](int index) {
         const auto [first, end] = blockRows(index);
-        return looksFlat(image, first, end, size_t(bpp));
+        return looksFlat(layout, first, end);
     };
     // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
     const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
                              std::vector<uint8_t>& scratch) {
         const size_t at = out.size();
         out.resize(at + size_t(end - first) * lineBytes);
+        // Rows the layout makes alternate between two lines: the one above stays the prior.
+        std::vector<uint8_t> lines[2];
+        if (layout.packs())
+            for (std::vector<uint8_t>& line : lines)
+                line.resize(rowBytes);
+        const uint8_t* prior = first > 0 ? layout.row(first - 1, lines[(first - 1) & 1].data()) : zeros.data();
         for (int y = first; y < end; ++y) {
             uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-            const uint8_t* row = image.constScanLine(y);
-            const uint8_t* prior = y > 0 ? image.constScanLine(y - 1) : zeros.data();
+            const uint8_t* row = layout.row(y, lines[y & 1].data());
             if (flat) {
                 target[0] = 0; // no filter
                 std::memcpy(target + 1, row, rowBytes);
-            } else if (alpha) {
-                filterRow<4>(row, prior, rowBytes, target, scratch);
             } else {
-                filterRow<3>(row, prior, rowBytes, target, scratch);
+                filterLayoutRow(bpp, row, prior, rowBytes, target, scratch);
             }
+            prior = row;
         }
     };
     const QList<QByteArray> pieces = DeflateInParallel(blocks, [&](int index, TDeflateBlock& block) {
@@ -249,7 +270,7 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
         for (int i = begin; i < end; ++i)
             crcs[size_t(i)] = chunkCrc("IDAT", pieces[i]);
     });
-    const QByteArray head = header(image, alpha);
+    const QByteArray head = header(layout);
     bool written = device->write(head) == head.size();
     for (qsizetype i = 0; i < pieces.size() && written; ++i) {
         QByteArray prefix;

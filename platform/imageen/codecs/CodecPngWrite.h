@@ -10,7 +10,8 @@ class QIODevice;
 
 namespace Platform {
 
-// Writes image as an 8-bit PNG (RGB, or RGBA when it has alpha) with its resolution; the
+// Writes image as a PNG in its deepest form (PngWriteLayout: grey, grey with alpha, RGB or RGBA,
+// 16 bits a sample where the picture has more than 8) with its resolution; the
 // picture data is compressed on all worker threads (ParallelDeflate), in blocks of about a
 // megabyte, each written the way that suits it (bench/README.md has the measurements): rows
 // that mostly repeat their pixels (screenshots, drawings) unfiltered and deflated with a full

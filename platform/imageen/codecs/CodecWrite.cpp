@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "CodecWrite.h"
 
+#include "CodecFit.h"
 #include "CodecFormats.h"
 #include "CodecJpegWrite.h"
 #include "CodecMagick.h"
 #include "CodecMetadata.h"
+#include "CodecPngWrite.h"
 #include "IccChunks.h"
 #include "PictureStore.h"
 #include "Exceptions.h"
@@ -81,21 +83,28 @@ bool takesMetadata(const TCodecFormat& format)
 
 } // namespace
 
-QByteArray EncodePictureBytes(
-    const QImage& image, int fileType, const QString& extension, const TPictureInfo& info, QString& error)
+QByteArray EncodePictureBytes(const QImage& image, int fileType, const QString& extension, const TPictureInfo& info,
+    QString& error, QString* note)
 {
     const TCodecFormat* format = CodecOfFileType(fileType);
     if (!format || format->writer == TCodecLibrary::None) {
         error = QStringLiteral("This format cannot be written");
         return {};
     }
+    const TFittedPicture fitted = FitToFormat(image, *format);
+    if (fitted.image.isNull()) {
+        error = QStringLiteral("Not enough memory to write the picture");
+        return {};
+    }
     // The pixels are upright by now: the metadata says so, and its thumbnail goes.
     const TPictureInfo saving = MetadataForSaving(info);
-    QByteArray bytes = encodeToBytes(*format, image, extension, saving, error);
+    QByteArray bytes = encodeToBytes(*format, fitted.image, extension, saving, error);
     if (!bytes.isEmpty() && takesMetadata(*format))
         bytes = EmbedMetadata(bytes, saving, image.size());
     if (bytes.isEmpty() && error.isEmpty())
         error = QStringLiteral("The %1 writer failed").arg(format->extensions.first().toUpper());
+    if (note && !bytes.isEmpty())
+        *note = fitted.note;
     return bytes;
 }
 
@@ -111,12 +120,10 @@ void EncodePicture(const QImage& image, const QString& fileName, int fileType, c
 QByteArray ClipboardPng(const QImage& image, const QByteArray& icc)
 {
     const QByteArray profile = icc.isEmpty() && image.colorSpace().isValid() ? image.colorSpace().iccProfile() : icc;
-    QImage plain = image;
-    plain.setColorSpace(QColorSpace());
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!plain.save(&buffer, "PNG"))
+    // Our writer keeps alpha, 16 bits and grey, and writes no profile of its own.
+    QString error;
+    const QByteArray png = PngEncode(image, error);
+    if (png.isEmpty())
         return {};
     if (profile.isEmpty())
         return png;

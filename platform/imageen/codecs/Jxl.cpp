@@ -25,7 +25,7 @@ const TCodecFormat& JxlCodec()
         .filter = "JPEG XL Image (*.jxl) (*.jxl)",
         .reader = TCodecLibrary::Own,
         .writer = TCodecLibrary::Own,
-        .caps = TCodecCap::Alpha | TCodecCap::Metadata | TCodecCap::OrientsItself,
+        .caps = TCodecCap::Alpha | TCodecCap::Deep | TCodecCap::Metadata | TCodecCap::OrientsItself,
         .sniff = sniff,
         .decode = DecodeFromBytes<JxlDecode>,
         .encode = EncodeToBytes<JxlEncode>,

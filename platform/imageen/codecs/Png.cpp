@@ -29,7 +29,7 @@ const TCodecFormat& PngCodec()
         .magickName = "PNG",
         .reader = TCodecLibrary::Qt,
         .writer = TCodecLibrary::Qt,
-        .caps = TCodecCap::Alpha | TCodecCap::Metadata | TCodecCap::Lossless,
+        .caps = TCodecCap::Alpha | TCodecCap::Deep | TCodecCap::Metadata | TCodecCap::Lossless,
         .decode = DecodeFromDevice<DecodePng>,
         .encode = encode,
     };

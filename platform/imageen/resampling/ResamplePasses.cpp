@@ -3,22 +3,13 @@
 #include "ResamplePasses.h"
 
 #include "RowThreads.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace Platform {
-
-// The loops below are plain C++ that the compiler vectorises. Where the toolchain can pick
-// the instruction set at load time (GCC, x86-64 Linux), they are built for the wider vector
-// units too and the best one the processor has is used.
-// QUORREL_SCALAR_ONLY builds the plain code alone, which the tests hold the vector code against.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(QUORREL_SCALAR_ONLY)
-#define QUORREL_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define QUORREL_VECTOR_CLONES
-#endif
 
 namespace {
 
@@ -122,9 +113,9 @@ QImage::Format WorkingFormat(QImage::Format format)
     return QImage::Format_RGB888;
 }
 
-int BytesPerPixel(QImage::Format workingFormat)
+int BytesPerPixel(QImage::Format format)
 {
-    return (workingFormat == QImage::Format_RGB888 || workingFormat == QImage::Format_BGR888) ? 3 : 4;
+    return int(QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
 namespace {
@@ -211,19 +202,35 @@ void HorizontalNearest(
 
 void ClampToAlpha(QImage& image)
 {
+    if (!image.isNull() && image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied)
+        ClampToAlpha(image.bits(), size_t(image.bytesPerLine()), image.width(), image.height(), image.format());
+}
+
+QUORREL_VECTOR_CLONES
+void ClampToAlpha(uint8_t* base, size_t stride, int width, int rows, QImage::Format format)
+{
     int alpha = -1;
-    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+    if (format == QImage::Format_ARGB32_Premultiplied)
         alpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-    else if (image.format() == QImage::Format_RGBA8888_Premultiplied)
+    else if (format == QImage::Format_RGBA8888_Premultiplied)
         alpha = 3;
-    if (alpha < 0 || image.isNull())
+    if (alpha < 0)
         return;
-    uint8_t* base = image.bits();
-    const size_t stride = size_t(image.bytesPerLine());
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
+    // Blocks of 16 pixels, a length the vectoriser takes at -O2 too.
+    constexpr int Block = 16;
+    for (int y = 0; y < rows; ++y) {
         uint8_t* p = base + size_t(y) * stride;
-        for (int x = 0; x < width; ++x, p += 4) {
+        int x = 0;
+        if (alpha == 3) {
+            for (; x + Block <= width; x += Block, p += 4 * Block)
+                for (int i = 0; i < 4 * Block; i += 4) {
+                    const uint8_t a = p[i + 3];
+                    p[i] = std::min(p[i], a);
+                    p[i + 1] = std::min(p[i + 1], a);
+                    p[i + 2] = std::min(p[i + 2], a);
+                }
+        }
+        for (; x < width; ++x, p += 4) {
             const uint8_t a = p[alpha];
             for (int c = 0; c < 4; ++c)
                 p[c] = c == alpha ? a : std::min(p[c], a);

@@ -28,7 +28,8 @@ struct MutableRowSpan
 // The format an image is resampled in: its own when it has 8-bit channels in 3 or 4 bytes per
 // pixel, else the nearest such format.
 QImage::Format WorkingFormat(QImage::Format format);
-int BytesPerPixel(QImage::Format workingFormat);
+// Bytes a pixel of the format (3 or 4 for a working format).
+int BytesPerPixel(QImage::Format format);
 
 // The vertical pass from in.rows to out.rows rows of `bytes` bytes each, with weights for
 // in.rows -> out.rows; rows split across `threads` threads.
@@ -48,8 +49,10 @@ void HorizontalNearest(
 void VerticalThenHorizontalPass(RowSpan in, MutableRowSpan out, int inPixels, int outPixels,
     int bytesPerPixel, const AxisWeights& vertical, const AxisWeights& horizontal, int threads);
 
-// For premultiplied formats: colour channels that overshot their alpha are brought back to it.
+// For premultiplied 8-bit formats: colour channels that overshot their alpha are brought back
+// to it (the whole image, or `rows` rows of `pixels` pixels at `data`); other formats are left.
 void ClampToAlpha(QImage& image);
+void ClampToAlpha(uint8_t* data, size_t stride, int pixels, int rows, QImage::Format format);
 
 // One output row of a vertical pass: out[x] = sum over k < taps of weights[k] * rows[k][x],
 // in the fixed point of ResampleWeights.h, rounded and clamped to 0..255, for x < bytes.

@@ -177,14 +177,17 @@ double FilterValue(TResampleFilter filter, double x)
     return 0.0;
 }
 
-AxisWeights ComputeWeights(int in, int out, TResampleFilter filter)
+namespace {
+
+// The real weights of `filter` for in -> out, each output's first tap and its taps' values.
+void realWeights(int in, int out, TResampleFilter filter, std::vector<int>& firsts, std::vector<std::vector<double>>& reals)
 {
     const double scale = double(in) / double(out);
     const double widen = std::max(1.0, scale);
     const double support = FilterSupport(filter) * widen;
 
-    std::vector<int> firsts(static_cast<size_t>(out));
-    std::vector<std::vector<double>> reals(static_cast<size_t>(out));
+    firsts.assign(static_cast<size_t>(out), 0);
+    reals.assign(static_cast<size_t>(out), {});
     for (int i = 0; i < out; ++i) {
         const double center = (i + 0.5) * scale;
         const int lo = std::max(0, int(std::floor(center - support + 0.5)));
@@ -199,7 +202,40 @@ AxisWeights ComputeWeights(int in, int out, TResampleFilter filter)
             firsts[size_t(i)] = lo;
         }
     }
+}
+
+} // namespace
+
+AxisWeights ComputeWeights(int in, int out, TResampleFilter filter)
+{
+    std::vector<int> firsts;
+    std::vector<std::vector<double>> reals;
+    realWeights(in, out, filter, firsts, reals);
     return pack(firsts, reals);
+}
+
+RealAxisWeights ComputeRealWeights(int in, int out, TResampleFilter filter)
+{
+    std::vector<int> firsts;
+    std::vector<std::vector<double>> reals;
+    realWeights(in, out, filter, firsts, reals);
+    RealAxisWeights result;
+    result.first = std::move(firsts);
+    for (const auto& real : reals)
+        result.stride = std::max(result.stride, int(real.size()));
+    result.count.resize(reals.size());
+    result.weights.assign(reals.size() * size_t(result.stride), 0.0f);
+    for (size_t i = 0; i < reals.size(); ++i) {
+        double sum = 0.0;
+        for (double w : reals[i])
+            sum += w;
+        if (sum == 0.0)
+            sum = 1.0;
+        result.count[i] = int(reals[i].size());
+        for (size_t k = 0; k < reals[i].size(); ++k)
+            result.weights[i * size_t(result.stride) + k] = float(reals[i][k] / sum);
+    }
+    return result;
 }
 
 AxisWeights ComputeAreaWeights(int in, int out)

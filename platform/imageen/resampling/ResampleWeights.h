@@ -16,15 +16,21 @@ constexpr int32_t WeightOne = 1 << WeightBits;
 
 // How one axis of length `in` maps onto length `out`: for output i, the `count[i]` taps
 // starting at input `first[i]` with the weights at weights[i * stride].
-struct AxisWeights
+template<typename Weight>
+struct AxisWeightsOf
 {
     std::vector<int> first;
     std::vector<int> count;
-    std::vector<int16_t> weights;
+    std::vector<Weight> weights;
     int stride = 0;
 
-    const int16_t* of(int i) const { return weights.data() + size_t(i) * size_t(stride); }
+    const Weight* of(int i) const { return weights.data() + size_t(i) * size_t(stride); }
 };
+// In the fixed point above.
+using AxisWeights = AxisWeightsOf<int16_t>;
+// As floats summing to 1, untrimmed: for 16-bit samples, whose precision the 14-bit fixed point
+// would not keep.
+using RealAxisWeights = AxisWeightsOf<float>;
 
 // The filter kernels, each with its support (half-width in input samples at scale 1).
 double FilterSupport(TResampleFilter filter);
@@ -34,6 +40,9 @@ double FilterValue(TResampleFilter filter, double x);
 // in / out; taps past either edge are dropped and the rest renormalised. Zero taps at both
 // ends are trimmed.
 AxisWeights ComputeWeights(int in, int out, TResampleFilter filter);
+
+// The same weights as floats (see RealAxisWeights).
+RealAxisWeights ComputeRealWeights(int in, int out, TResampleFilter filter);
 
 // Area-average weights for shrinking (each input sample weighs by how much of it the output
 // sample covers); for enlarging, a triangle kernel. Used for display copies.

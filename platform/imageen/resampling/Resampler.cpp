@@ -3,6 +3,7 @@
 #include "Resampler.h"
 
 #include "ResampleAlpha.h"
+#include "ResampleFloatRows.h"
 #include "ResamplePasses.h"
 #include "ResampleWeights.h"
 #include "RowThreads.h"
@@ -55,10 +56,11 @@ void verticalInto(const QImage& src, int srcTop, int srcRows, uint8_t* dstBase, 
             });
     } else if (filter == rfNone) {
         VerticalNearest(in, out, bytes, g_threads.load());
-    } else if (const int alpha = StraightAlphaOffset(src.format())) {
-        AlphaVerticalPass(in, out, src.width(), alpha - 1, ComputeWeights(srcRows, dstRows, filter), g_threads.load());
+    } else if (FloatRowLayout layout; FloatRowLayoutOf(src.format(), layout)) {
+        FloatVerticalPass(in, out, src.width(), layout, ComputeRealWeights(srcRows, dstRows, filter), g_threads.load());
     } else {
         VerticalPass(in, out, bytes, ComputeWeights(srcRows, dstRows, filter), g_threads.load());
+        ClampToAlpha(out.data, out.stride, src.width(), dstRows, src.format());
     }
 }
 
@@ -127,11 +129,18 @@ QImage Resample(const QImage& source, int newWidth, int newHeight, TResampleFilt
     return dst;
 }
 
+bool ResamplesRowsOf(QImage::Format format)
+{
+    FloatRowLayout layout;
+    return format == QImage::Format_Grayscale8 || (format != QImage::Format_Invalid && WorkingFormat(format) == format)
+        || FloatRowLayoutOf(format, layout);
+}
+
 bool ResampleRowsInto(
     const QImage& src, int srcTop, int srcRows, QImage& dst, int dstTop, int dstRows, TResampleFilter filter)
 {
     if (src.isNull() || dst.isNull() || src.width() != dst.width() || src.format() != dst.format()
-        || WorkingFormat(src.format()) != src.format())
+        || !ResamplesRowsOf(src.format()))
         return false;
     if (srcRows < 1 || dstRows < 1 || srcTop < 0 || dstTop < 0 || srcTop > src.height() - srcRows
         || dstTop > dst.height() - dstRows)

@@ -35,11 +35,18 @@ enum TResampleFilter : int {
 // src itself (shared).
 QImage Resample(const QImage& src, int newWidth, int newHeight, TResampleFilter filter);
 
+// Whether ResampleRowsInto takes rows of this format: those resampled directly, Grayscale8,
+// and the 16-bit Grayscale16, RGBX64, RGBA64 and RGBA64_Premultiplied, whose samples keep
+// their 16 bits (summed in floats).
+bool ResamplesRowsOf(QImage::Format format);
+
 // Resamples rows [srcTop, srcTop + srcRows) of src, taken as a bitmap of their own (taps past
 // its first and last row are dropped), vertically to dstRows rows written at dstTop of dst.
-// Used to write a band straight into a result. src and dst must have the same width and the
-// same format, one of those resampled directly, and both row ranges must lie inside their
-// image; otherwise nothing is written and the result is false.
+// Used to write a band straight into a result. Straight alpha weighs each colour by its alpha
+// (out colour = sum(w * a * c) / sum(w * a)); premultiplied colour stays within its alpha.
+// src and dst must have the same width and the same format, one ResamplesRowsOf() takes, and
+// both row ranges must lie inside their image; otherwise nothing is written and the result
+// is false.
 bool ResampleRowsInto(
     const QImage& src, int srcTop, int srcRows, QImage& dst, int dstTop, int dstRows, TResampleFilter filter);
 
