@@ -169,6 +169,28 @@ void BM_FirstPicture(benchmark::State& state)
     state.SetLabel(Label(kind));
 }
 
+// The same eighth from TurboJPEG alone (its fast transform and upsampling, on one thread).
+void BM_FirstPictureTurboJpeg(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const QByteArray& bytes = Encoded(kind);
+    const QImage& p = Picture(kind);
+    const int width = (p.width() + 7) / 8;
+    const int height = (p.height() + 7) / 8;
+    tjhandle handle = tjInitDecompress();
+    for (auto _ : state) {
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+        if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                static_cast<unsigned long>(bytes.size()), pixels.data(), width, 0, height, TJPF_RGB,
+                TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE)
+            != 0)
+            state.SkipWithError(tjGetErrorStr2(handle));
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    tjDestroy(handle);
+    state.SetLabel(Label(kind));
+}
+
 enum SaveFormat { SavePng, SaveJpeg, SaveWebp, SaveWebpLossless };
 
 const char* extensionOf(int format)
@@ -258,6 +280,7 @@ BENCHMARK(BM_LoadLibpng)->Apply(slow);
 BENCHMARK(BM_LoadTurboJpeg)->Arg(Jpeg24)->Arg(Jpeg108)->Apply(slow);
 BENCHMARK(BM_LoadMagick)->Arg(Png24)->Arg(Jpeg24)->Apply(slow);
 BENCHMARK(BM_FirstPicture)->Arg(Jpeg24)->Arg(Jpeg108)->Apply(slow);
+BENCHMARK(BM_FirstPictureTurboJpeg)->Arg(Jpeg24)->Arg(Jpeg108)->Apply(slow);
 BENCHMARK(BM_SaveCodecLayer)->Arg(SavePng)->Arg(SaveJpeg)->Arg(SaveWebp)->Arg(SaveWebpLossless)->Apply(slow);
 BENCHMARK(BM_SaveQt)->Arg(SavePng)->Arg(SaveJpeg)->Arg(SaveWebp)->Apply(slow);
 BENCHMARK(BM_SaveLibpng)->Apply(slow);

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,9 @@ public:
     QElapsedTimer clock;
     qint64 shownAt = -1;
     qint64 paintedAt = -1;
+    // Runs until the picture is painted: waiting in the event loop leaves the cores to the
+    // program, where polling would take one of them.
+    QEventLoop waiting;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && shownAt < 0 && watched->isWidgetType()
@@ -85,6 +89,7 @@ public:
             QTimer::singleShot(0, this, [this] {
                 if (paintedAt < 0)
                     paintedAt = clock.nsecsElapsed();
+                waiting.quit();
             });
         return false;
     }
@@ -110,13 +115,15 @@ void BM_FirstPicture(benchmark::State& state)
         form->installEventFilter(&watch);
         form->Master->installEventFilter(&watch);
         form->show();
-        while (watch.paintedAt < 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (watch.paintedAt < 0)
+            watch.waiting.exec();
         state.SetIterationTime(double(watch.paintedAt - watch.shownAt) / 1e9);
         mappedMs += double(watch.shownAt) / 1e6;
         // The full picture is read before the next start.
-        while (form->Document->isBusy())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!QTest::qWaitFor([&] { return !form->Document->isBusy(); }, 60000)) {
+            state.SkipWithError("the full picture did not arrive");
+            return;
+        }
     }
     state.counters["created_to_shown_ms"] = benchmark::Counter(mappedMs, benchmark::Counter::kAvgIterations);
     state.SetLabel(BenchPictures::Label(kind));

@@ -114,6 +114,7 @@ void BandDocument::finishOpen(const QString& fileName, LoadedPicture& picture, c
     const bool hadBand = m_operation.hasBand();
     m_operation = m_operation.withoutBand();
     dropResult();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     if (hadBand)
         Q_EMIT bandChanged(band());
@@ -191,6 +192,7 @@ TOutcome BandDocument::commit()
     m_history.recordCommit(snapshot());
     m_master = std::move(next);
     m_operation = m_operation.withoutBand();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(band());
     return TOutcome::done();
@@ -236,6 +238,7 @@ TOutcome BandDocument::restore(const Snapshot& snapshot)
     m_hasResult = !m_result.isNull() || m_resultPending;
     m_resultWritten = snapshot.resultWritten;
     resultMoved();
+    prepareResultBuffers();
     Q_EMIT masterChanged();
     Q_EMIT bandChanged(band());
     if (newScale)

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -83,6 +84,10 @@ public:
     bool isResultMade() const { return m_hasResult && !m_resultPending; }
     QImage bandPictureIfMade() const { return isResultMade() ? m_bandPicture : QImage(); }
     QImage resultIfMade() const { return isResultMade() ? m_result : QImage(); }
+    // The memory kept for full-size results: once a picture is opened (or committed, or put
+    // back), a worker makes a block ready for its first results, so that the first one made
+    // pays no fresh pages. Waits for a worker preparing or making them.
+    size_t resultBufferBytes();
     // Their sizes, known without making them; empty when there is no result.
     QSize bandSize() const;
     QSize resultSize() const;
@@ -193,6 +198,12 @@ private:
     void makeResult();
     // Starts making them on a worker, unless one is at work already.
     void startMaking();
+    // A new master: result blocks for it are made ready on a worker once none is at work.
+    void prepareResultBuffers();
+    void startPreparing();
+    // Runs work on a worker that has the stretcher to itself; a making worker's pictures are
+    // taken as the result of the generation it started in.
+    void runOnStretcher(bool making, std::function<void(BandStretcher&, BandStretcher::Preview&)> work);
     // A worker's pictures for the result of `generation`, taken when that is still the one due.
     void takeMade(quint64 generation, BandStretcher::Preview& made);
     // A new band, scale or picture: what a worker is making now is of no use any more, and a
@@ -230,6 +241,7 @@ private:
     QThread* m_maker = nullptr;
     quint64 m_makingGeneration = 0;
     std::shared_ptr<BandStretcher::Preview> m_making;
+    bool m_preparePending = false;
     QPointer<DocumentJob> m_job;
     CommitHistory m_history;
 };

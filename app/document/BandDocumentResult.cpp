@@ -42,27 +42,59 @@ void BandDocument::startMaking()
 {
     if (!m_resultPending || m_maker)
         return;
-    auto making = std::make_shared<BandStretcher::Preview>();
+    runOnStretcher(true,
+        [master = m_master, operation = m_operation](BandStretcher& stretcher, BandStretcher::Preview& made) {
+            operation.apply(master, stretcher, made);
+        });
+}
+
+void BandDocument::prepareResultBuffers()
+{
+    m_preparePending = true;
+    startPreparing();
+}
+
+void BandDocument::startPreparing()
+{
+    if (!m_preparePending || m_maker)
+        return;
+    m_preparePending = false;
+    // Only the size matters; the stretcher lets go of blocks that fit no result of it.
+    runOnStretcher(false, [master = m_master](BandStretcher& stretcher, BandStretcher::Preview&) {
+        stretcher.prepare(master);
+    });
+}
+
+void BandDocument::runOnStretcher(
+    bool making, std::function<void(BandStretcher&, BandStretcher::Preview&)> work)
+{
+    auto made = std::make_shared<BandStretcher::Preview>();
     const quint64 generation = m_generation;
     // The worker has the stretcher to itself while it runs (makeResult waits for it first), so
     // that the buffers of earlier results are reused: a new band then frees no large picture.
-    QThread* maker = QThread::create([making, stretcher = &m_stretcher, master = m_master, operation = m_operation] {
-        operation.apply(master, *stretcher, *making);
-    });
+    QThread* maker = QThread::create(
+        [made, stretcher = &m_stretcher, work = std::move(work)] { work(*stretcher, *made); });
     m_maker = maker;
-    m_making = making;
+    m_making = made;
     m_makingGeneration = generation;
-    connect(maker, &QThread::finished, this, [this, maker, making, generation] {
+    connect(maker, &QThread::finished, this, [this, maker, made, generation, making] {
         // One worker at a time: this is the one the document knows.
         m_maker = nullptr;
         m_making.reset();
         maker->deleteLater();
-        const bool wasDue = m_resultPending && generation == m_generation;
-        takeMade(generation, *making);
-        if (wasDue && !m_resultPending)
-            Q_EMIT resultMade();
-        else if (m_resultPending && generation != m_generation)
-            m_makeTimer.start(); // made for a band that has moved on since
+        if (making) {
+            const bool wasDue = m_resultPending && generation == m_generation;
+            takeMade(generation, *made);
+            if (wasDue && !m_resultPending)
+                Q_EMIT resultMade();
+            else if (m_resultPending && generation != m_generation)
+                m_makeTimer.start(); // made for a band that has moved on since
+        }
+        // A picture that came meanwhile gets its blocks; a band that rested while they were
+        // prepared is made now.
+        startPreparing();
+        if (!making && !m_maker && m_resultPending && !m_makeTimer.isActive())
+            startMaking();
     });
     maker->start(QThread::LowPriority);
 }
@@ -84,7 +116,7 @@ void BandDocument::makeResult()
     // result, which is then not made twice.
     if (m_maker) {
         m_maker->wait();
-        takeMade(m_makingGeneration, *m_making);
+        takeMade(m_makingGeneration, *m_making); // nothing when it was preparing blocks
         if (!m_resultPending)
             return;
     }
@@ -95,6 +127,13 @@ void BandDocument::makeResult()
         m_result = std::move(made.result);
     }
     m_resultPending = false;
+}
+
+size_t BandDocument::resultBufferBytes()
+{
+    if (m_maker)
+        m_maker->wait();
+    return m_stretcher.keptBytes();
 }
 
 const QImage& BandDocument::waitForBandPicture()

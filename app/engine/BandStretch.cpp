@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Quorrel {
 
@@ -92,49 +94,123 @@ size_t freeHugeBlocks()
     return blocks;
 }
 
-struct Mapping
+} // namespace
+
+// A big block gets pages of its own (mapped), a small one comes from the heap.
+struct ResultBlock
 {
-    void* base;
-    size_t length;
+    uchar* data = nullptr;
+    size_t capacity = 0;
+    void* mapped = nullptr;
+    size_t mappedLength = 0;
+    std::unique_ptr<uchar[]> heap;
+
+    ResultBlock() = default;
+    ResultBlock(const ResultBlock&) = delete;
+    ResultBlock& operator=(const ResultBlock&) = delete;
+    ~ResultBlock()
+    {
+        if (mapped != nullptr)
+            munmap(mapped, mappedLength);
+    }
 };
 
-void unmap(void* info)
+namespace {
+
+using BlockPtr = std::shared_ptr<ResultBlock>;
+
+size_t bytesPerLine(int width, QImage::Format format)
 {
-    const std::unique_ptr<Mapping> mapping(static_cast<Mapping*>(info));
-    munmap(mapping->base, mapping->length);
+    return (size_t(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
 }
 
-// A buffer whose first call does not pay 4-KiB page faults: a big one gets pages of its
-// own, transparent huge pages when the kernel has the free blocks for them ready (asking for
-// them otherwise makes the fault wait for the kernel to compact memory), else pages the kernel
+// A block whose first use does not pay 4-KiB page faults: a big one gets pages of its own,
+// transparent huge pages when the kernel has the free blocks for them ready (asking for them
+// otherwise makes the fault wait for the kernel to compact memory), else pages the kernel
 // fills in at once (MAP_POPULATE), which costs about 60 % of faulting them in one by one.
-QImage freshBuffer(int width, int height, QImage::Format format)
+// Null when there is no memory for it.
+BlockPtr freshBuffer(size_t bytes)
 {
-    const qsizetype stride = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
-    const size_t bytes = size_t(stride) * size_t(height);
-    if (bytes < MappedFrom)
-        return QImage(width, height, format);
+    auto block = std::make_shared<ResultBlock>();
+    block->capacity = bytes;
+    if (bytes < MappedFrom) {
+        block->heap.reset(new (std::nothrow) uchar[std::max<size_t>(bytes, 1)]);
+        block->data = block->heap.get();
+        return block->data != nullptr ? block : nullptr;
+    }
     // A margin of free blocks is left to the rest of the system (and to a race with it).
     const bool huge = hugePagesOffered() && freeHugeBlocks() >= bytes / HugePage + 1 + 32;
     const size_t length = huge ? bytes + HugePage : bytes;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
         MAP_PRIVATE | MAP_ANONYMOUS | (huge ? 0 : MAP_POPULATE), -1, 0);
     if (base == MAP_FAILED)
-        return QImage(width, height, format);
-    uchar* first = static_cast<uchar*>(base);
+        return nullptr;
+    block->mapped = base;
+    block->mappedLength = length;
+    block->data = static_cast<uchar*>(base);
     if (huge) {
         // Huge pages cover aligned 2-MiB ranges only; the head before the first is never touched.
-        first += (HugePage - reinterpret_cast<quintptr>(first) % HugePage) % HugePage;
-        madvise(first, bytes, MADV_HUGEPAGE);
+        block->data += (HugePage - reinterpret_cast<quintptr>(block->data) % HugePage) % HugePage;
+        madvise(block->data, bytes, MADV_HUGEPAGE);
     }
-    auto mapping = std::make_unique<Mapping>(Mapping { base, length });
-    QImage image(first, width, height, stride, format, unmap, mapping.get());
-    if (image.isNull()) {
-        munmap(base, length);
+    return block;
+}
+
+// Writes every page of the block once, so that the kernel hands them all out now.
+void touchPages(const ResultBlock& block)
+{
+    constexpr size_t Page = 4096;
+    const int pages = int(std::min<size_t>((block.capacity + Page - 1) / Page, INT_MAX));
+    Platform::RunInParallel(pages, Platform::ResampleThreads(), 256, [&](int begin, int end) {
+        for (int page = begin; page < end; ++page)
+            block.data[size_t(page) * Page] = 0;
+    });
+}
+
+// The smallest free block that holds `bytes`, but none more than twice as large: a small
+// result does not keep a large block from going.
+BlockPtr freeBlockFor(const std::vector<BlockPtr>& pool, size_t bytes)
+{
+    BlockPtr best;
+    for (const BlockPtr& block : pool) {
+        if (block.use_count() == 1 && block->capacity >= bytes && block->capacity / 2 <= bytes
+            && (!best || block->capacity < best->capacity))
+            best = block;
+    }
+    return best;
+}
+
+// An image of the given size laid into block, which it keeps alive as long as it (or any
+// copy of it) lives.
+QImage imageIn(const BlockPtr& block, int width, int height, QImage::Format format)
+{
+    auto holder = std::make_unique<BlockPtr>(block);
+    QImage image(
+        block->data, width, height, qsizetype(bytesPerLine(width, format)), format,
+        [](void* info) { std::unique_ptr<BlockPtr>(static_cast<BlockPtr*>(info)); }, holder.get());
+    if (image.isNull())
         return {};
-    }
-    static_cast<void>(mapping.release()); // unmapped by the image's cleanup from here on
+    static_cast<void>(holder.release()); // released by the image's cleanup from here on
     return image;
+}
+
+// Memory the system can hand out without swapping (MemAvailable: free memory and the page
+// cache it can drop), else the free memory alone.
+size_t availableMemory()
+{
+    if (std::FILE* file = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, file) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(file);
+        if (found)
+            return size_t(kib) * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) : 0;
 }
 
 } // namespace
@@ -222,26 +298,56 @@ QImage::Format StretchFormat(const QImage& image)
 
 QImage BandStretcher::takeBuffer(int width, int height, QImage::Format format)
 {
-    for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
-        if (it->width() == width && it->height() == height && it->format() == format && it->isDetached()) {
-            QImage reused = std::move(*it);
-            m_pool.erase(it);
-            return reused;
-        }
+    const size_t bytes = bytesPerLine(width, format) * size_t(height);
+    BlockPtr block = freeBlockFor(m_pool, bytes);
+    if (block) {
+        // Last used goes last: the pool forgets the longest unused first.
+        std::erase(m_pool, block);
+    } else {
+        block = freshBuffer(bytes);
+        if (!block)
+            return {};
     }
-    return freshBuffer(width, height, format);
+    keep(block);
+    return imageIn(block, width, height, format);
 }
 
 void BandStretcher::dropFree()
 {
-    std::erase_if(m_pool, [](const QImage& image) { return image.isDetached(); });
+    std::erase_if(m_pool, [](const BlockPtr& block) { return block.use_count() == 1; });
 }
 
-void BandStretcher::keep(const QImage& buffer)
+void BandStretcher::keep(const BlockPtr& block)
 {
-    m_pool.push_back(buffer);
+    m_pool.push_back(block);
     if (m_pool.size() > PoolSize)
         m_pool.erase(m_pool.begin());
+}
+
+void BandStretcher::prepare(const QImage& master)
+{
+    if (master.isNull()) {
+        dropFree();
+        return;
+    }
+    const size_t bytes = bytesPerLine(master.width(), StretchFormat(master)) * size_t(master.height());
+    const BlockPtr ready = freeBlockFor(m_pool, bytes);
+    std::erase_if(m_pool, [&](const BlockPtr& block) { return block.use_count() == 1 && block != ready; });
+    if (ready || bytes > availableMemory() / 2)
+        return;
+    const BlockPtr block = freshBuffer(bytes);
+    if (!block)
+        return;
+    touchPages(*block);
+    keep(block);
+}
+
+size_t BandStretcher::keptBytes() const
+{
+    size_t bytes = 0;
+    for (const BlockPtr& block : m_pool)
+        bytes += block->capacity;
+    return bytes;
 }
 
 bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale, Preview& out)
@@ -266,8 +372,7 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     QImage result = takeBuffer(width, height, format);
     if (result.isNull())
         return false;
-    // The preview shows in the master's colours: its profile goes along (before the buffer is
-    // shared with the pool, so that no copy is made).
+    // The preview shows in the master's colours: its profile goes along.
     result.setColorSpace(master.colorSpace());
     uchar* base = result.bits();
     const size_t stride = size_t(result.bytesPerLine());
@@ -288,7 +393,6 @@ bool BandStretcher::stretch(const QImage& master, int top, int bottom, int scale
     if (newRows > 0)
         Platform::ResampleRowsInto(bandImage, 0, band.rows(), result, band.top, newRows, Platform::rfBicubic);
 
-    keep(result);
     out.band = std::move(bandImage);
     out.result = std::move(result);
     return true;

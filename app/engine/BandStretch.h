@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <vector>
 
 namespace Quorrel {
@@ -38,11 +39,16 @@ int StretchedHeight(int height, int top, int bottom, int scale);
 // the nearest of those that loses nothing (see the definition).
 QImage::Format StretchFormat(const QImage& image);
 
+// Memory the stretcher lays results into (BandStretch.cpp).
+struct ResultBlock;
+
 // The band preview: the band as it is and the whole picture with the band resampled
 // vertically (bicubic), both in the master's StretchFormat(): its transparency and depth are
-// kept, straight alpha is resampled as premultiplied colour (no hidden colour shows). Result buffers that nobody else holds any more are
-// reused by later calls, so a preview on a big picture costs no fresh page faults. The work
-// is split across Platform::ResampleThreads() threads.
+// kept, straight alpha is resampled as premultiplied colour (no hidden colour shows). Results
+// are laid into blocks of memory the stretcher keeps: a block nobody else holds any more is
+// reused by a later call whose result fits it, whatever its height, so a preview on a big
+// picture costs no fresh page faults. The work is split across Platform::ResampleThreads()
+// threads.
 class BandStretcher
 {
 public:
@@ -62,13 +68,24 @@ public:
     // keeps them alive, and writing to it detaches it as for any QImage).
     bool stretch(const QImage& master, int top, int bottom, int scale, Preview& out);
 
+    // Makes a block ready, its pages written once, for the results of bands on master at any
+    // scale up to 100 % (a result as tall as master), so that the first stretch pays no fresh
+    // pages; a free block that fits already is kept, other free blocks are let go (all of them
+    // when master is null). Nothing is made when the block would take more than half the memory
+    // the system has available. Slow (the kernel zeroes every page): meant for a worker while a new
+    // picture is first looked at.
+    void prepare(const QImage& master);
+    // The bytes of the blocks the stretcher keeps, free or held by results.
+    size_t keptBytes() const;
+
 private:
     QImage takeBuffer(int width, int height, QImage::Format format);
-    void keep(const QImage& buffer);
+    void keep(const std::shared_ptr<ResultBlock>& block);
     void dropFree();
 
-    // Buffers handed out before; one that only the pool still holds is free for reuse.
-    std::vector<QImage> m_pool;
+    // Blocks handed out before, the last used last; one that only the pool still holds is free
+    // for reuse.
+    std::vector<std::shared_ptr<ResultBlock>> m_pool;
 };
 
 } // namespace Quorrel

@@ -22,9 +22,9 @@
 
 using Platform::TRect;
 using Quorrel::BandDocument;
+using Quorrel::TOutcome;
 using TestPictures::pngBytes;
 using TestPictures::rowPicture;
-using Quorrel::TOutcome;
 
 namespace {
 
@@ -129,7 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("picture");
         QTest::newRow("bare name") << QStringList { "quorrel", "Shot.png" } << "/home/u/Shot.png";
-        QTest::newRow("after a switch") << QStringList { "quorrel", "--DEBUG", "a b.png" } << "/home/u/a b.png";
+        QTest::newRow("after a switch")
+            << QStringList { "quorrel", "--DEBUG", "a b.png" } << "/home/u/a b.png";
         QTest::newRow("after --") << QStringList { "quorrel", "--", "Shot.png" } << "/home/u/Shot.png";
         QTest::newRow("dash name after --") << QStringList { "quorrel", "--", "-x.png" } << "/home/u/-x.png";
         QTest::newRow("-- alone") << QStringList { "quorrel", "--" } << "";
@@ -389,6 +390,31 @@ private Q_SLOTS:
         QCOMPARE(document.waitForBandPicture(), document.master().copy(0, 10, 64, 20));
     }
 
+    // An opened picture gets a block ready for its first results, which are laid into it and
+    // come out as a stretcher of their own makes them; the next picture's block replaces it.
+    void resultBlockFollowsThePicture()
+    {
+        const QImage noisy = TestPictures::noisePicture(640, 480, 3);
+        const QString file = path(QStringLiteral("Pics/Noisy.png"));
+        QVERIFY(noisy.save(file));
+        BandDocument document;
+        QVERIFY(document.open(file).succeeded());
+        const size_t prepared = document.resultBufferBytes();
+        {
+            QVERIFY(document.setBandRows(100, 300).succeeded());
+            const QImage result = document.waitForResult();
+            QCOMPARE(prepared, size_t(result.bytesPerLine()) * 480);
+            QCOMPARE(document.resultBufferBytes(), prepared);
+            Quorrel::BandStretcher own;
+            Quorrel::BandStretcher::Preview expected;
+            QVERIFY(own.stretch(document.master(), 100, 300, document.scale(), expected));
+            QCOMPARE(result, expected.result);
+        }
+
+        QVERIFY(document.open(m_picture).succeeded());
+        QTRY_VERIFY(document.resultBufferBytes() > 0 && document.resultBufferBytes() < prepared / 10);
+    }
+
     void saveWritesTheResultAndNamesIt()
     {
         BandDocument document;
@@ -465,7 +491,8 @@ private Q_SLOTS:
         QVERIFY(job);
         // The job deletes itself once it has ended: its outcome is taken from its signal.
         std::optional<TOutcome::Kind> ended;
-        connect(job, &Quorrel::DocumentJob::finished, this, [&](const TOutcome& outcome) { ended = outcome.kind; });
+        connect(job, &Quorrel::DocumentJob::finished, this,
+            [&](const TOutcome& outcome) { ended = outcome.kind; });
         job->cancel();
         QVERIFY(document.isBusy());
         QCOMPARE(document.setBand(TRect { 0, 0, 64, 5 }).kind, TOutcome::Busy);
@@ -625,7 +652,8 @@ private Q_SLOTS:
         const QImage made = document.waitForResult();
         QCOMPARE(made.size(), QSize(64, 46));
         QCOMPARE(document.resultIfMade(), made);
-        QCOMPARE(document.bandPictureIfMade(), document.master().copy(0, 10, 64, 20).convertToFormat(QImage::Format_RGB888));
+        QCOMPARE(document.bandPictureIfMade(),
+            document.master().copy(0, 10, 64, 20).convertToFormat(QImage::Format_RGB888));
     }
 };
 

@@ -36,6 +36,9 @@ private Q_SLOTS:
     void sourceFormats();
     void bandSharesMasterRows();
     void buffersAreReusedOnlyWhenFree();
+    void preparedBlockTakesResultsOfAnyHeight_data();
+    void preparedBlockTakesResultsOfAnyHeight();
+    void prepareLetsGoOfBlocksThatDoNotFit();
     void rowsCopiedWhateverTheStride_data();
     void rowsCopiedWhateverTheStride();
 };
@@ -211,6 +214,93 @@ void TestBandStretch::buffersAreReusedOnlyWhenFree()
     QVERIFY(out.result.constBits() != shown.constBits());
     QCOMPARE(shown, shownBefore);
     QCOMPARE(out.result, shownBefore);
+}
+
+void TestBandStretch::preparedBlockTakesResultsOfAnyHeight_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("format");
+    QTest::addRow("heap block") << 301 << 200 << int(QImage::Format_RGB888);
+    // 8 MB and more: pages of its own.
+    QTest::addRow("mapped block") << 2001 << 1700 << int(QImage::Format_RGB888);
+    // The block holds the picture's own layout: four and eight bytes a pixel.
+    QTest::addRow("8-bit RGBA, mapped") << 1201 << 1700 << int(QImage::Format_ARGB32);
+    QTest::addRow("16-bit RGBA") << 301 << 200 << int(QImage::Format_RGBA64);
+}
+
+// After prepare, results up to the picture's height are laid into the one block made for them,
+// whatever band and scale, and come out as a fresh stretcher makes them.
+void TestBandStretch::preparedBlockTakesResultsOfAnyHeight()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, format);
+    const QImage master
+        = noisePicture(width, height, 5, QImage::Format_ARGB32).convertToFormat(QImage::Format(format));
+    QCOMPARE(Quorrel::StretchFormat(master), master.format());
+    const size_t blockBytes = size_t(master.bytesPerLine()) * size_t(height);
+    BandStretcher stretcher;
+    stretcher.prepare(master);
+    QCOMPARE(stretcher.keptBytes(), blockBytes);
+
+    BandStretcher::Preview out;
+    const uchar* block = nullptr;
+    const struct
+    {
+        int top, bottom, scale;
+    } clicks[] = { { height / 4, height * 3 / 4, 90 }, { 0, height, 100 }, { 10, height / 2, 50 },
+        { height / 3, height - 1, 97 } };
+    for (const auto& click : clicks) {
+        QVERIFY(stretcher.stretch(master, click.top, click.bottom, click.scale, out));
+        if (!block)
+            block = out.result.constBits();
+        QCOMPARE(out.result.constBits(), block);
+        QCOMPARE(stretcher.keptBytes(), blockBytes);
+        BandStretcher fresh;
+        BandStretcher::Preview expected;
+        QVERIFY(fresh.stretch(master, click.top, click.bottom, click.scale, expected));
+        QCOMPARE(out.result, expected.result);
+    }
+
+    // Taller than the picture: a block of its own, which replaces the prepared one and takes
+    // the shorter results after it.
+    QVERIFY(stretcher.stretch(master, 0, height / 2, 150, out));
+    const uchar* taller = out.result.constBits();
+    QVERIFY(taller != block);
+    const size_t tallerBytes = size_t(out.result.bytesPerLine()) * size_t(out.result.height());
+    QCOMPARE(stretcher.keptBytes(), tallerBytes);
+    QVERIFY(stretcher.stretch(master, 0, height / 2, 90, out));
+    QCOMPARE(out.result.constBits(), taller);
+    QCOMPARE(stretcher.keptBytes(), tallerBytes);
+}
+
+// A new picture keeps a free block that fits it and lets go of others; a block a result still
+// holds is never written over.
+void TestBandStretch::prepareLetsGoOfBlocksThatDoNotFit()
+{
+    const QImage large = noisePicture(2001, 1700, 6);
+    const QImage small = noisePicture(301, 200, 7);
+    BandStretcher stretcher;
+    stretcher.prepare(large);
+    const size_t largeBytes = stretcher.keptBytes();
+    stretcher.prepare(noisePicture(2001, 1600, 8)); // fits in the one there is
+    QCOMPARE(stretcher.keptBytes(), largeBytes);
+
+    stretcher.prepare(small);
+    QCOMPARE(stretcher.keptBytes(), size_t(small.bytesPerLine()) * 200);
+
+    BandStretcher::Preview out;
+    QVERIFY(stretcher.stretch(small, 0, 100, 90, out));
+    const QImage held = out.result;
+    const QImage heldBefore = held.copy();
+    stretcher.prepare(QImage()); // the held block stays
+    QCOMPARE(stretcher.keptBytes(), size_t(small.bytesPerLine()) * 200);
+    stretcher.prepare(small);
+    QVERIFY(stretcher.stretch(small, 0, 100, 90, out));
+    QVERIFY(out.result.constBits() != held.constBits());
+    QCOMPARE(held, heldBefore);
+    out = {};
 }
 
 void TestBandStretch::rowsCopiedWhateverTheStride_data()

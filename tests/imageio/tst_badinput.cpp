@@ -302,6 +302,41 @@ private Q_SLOTS:
             QCOMPARE(decoded.error, QStringLiteral("The %1 data is cut short").arg(extension.toUpper()));
     }
 
+    // Plain (text) PGM and PPM past 8 bits: a sample past the stated largest value, a letter
+    // among the samples or an end before the last sample refuse the file with the reason;
+    // the whole file reads at 16 bits.
+    void malformedPlainPnmIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("pgm, whole") << QByteArray("P2 2 2 1000\n0 1000\n999 1\n") << QString();
+        QTest::newRow("pgm, sample past the largest")
+            << QByteArray("P2 2 2 1000\n0 1001\n999 1\n")
+            << QStringLiteral("The plain PGM data holds a sample past its largest value 1000");
+        QTest::newRow("pgm, sample past any int")
+            << QByteArray("P2 2 2 1000\n0 99999999999\n999 1\n")
+            << QStringLiteral("The plain PGM data holds a sample past its largest value 1000");
+        QTest::newRow("pgm, letter") << QByteArray("P2 2 2 1000\n0 x\n999 1\n")
+                                     << QStringLiteral("The plain PGM data holds \"x\" where a sample belongs");
+        QTest::newRow("ppm, cut short") << QByteArray("P3 2 1 65535\n1 2 3 4 5\n")
+                                        << QStringLiteral("The PPM data is cut short");
+        QTest::newRow("ppm, cut after the header") << QByteArray("P3 2 1 65535\n")
+                                                   << QStringLiteral("The PPM data is cut short");
+    }
+    void malformedPlainPnmIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const Platform::TDecoded decoded = Platform::DecodePicture(&buffer, Platform::CodecOfExtension(QStringLiteral("pgm"))->fileType);
+        QCOMPARE(decoded.error, error);
+        QCOMPARE(decoded.image.isNull(), !error.isEmpty());
+        if (error.isEmpty())
+            QCOMPARE(decoded.image.format(), QImage::Format_Grayscale16);
+    }
+
     // Headers claiming pictures past the decode budget or ImageMagick's caps are refused from
     // the header alone, before any pixel memory is taken.
     void hugeClaimsAreRefused_data()

@@ -176,6 +176,9 @@ private Q_SLOTS:
         row("jpeg-grey.jpg", F::Format_Grayscale8, { b(100), b(100), b(100), 0xffff });
         row("pgm-16bit.pgm", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
         row("ppm-16bit-max1000.ppm", F::Format_RGBX64, { 32768, 65535, 66, 0xffff });
+        row("pgm-plain-16bit.pgm", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
+        row("ppm-plain-16bit.ppm", F::Format_RGBX64, { 0x1234, 0xabcd, 0x0f01, 0xffff });
+        row("pgm-plain-max1023.pgm", F::Format_Grayscale16, { 18642, 18642, 18642, 0xffff });
         row("tiff-grey8.tif", F::Format_Grayscale8, { b(0x5a), b(0x5a), b(0x5a), 0xffff });
         row("tiff-grey16.tif", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
         row("tiff-rgb16.tif", F::Format_RGBX64, { 0x1234, 0xabcd, 0x0f01, 0xffff });
@@ -186,6 +189,15 @@ private Q_SLOTS:
         // conversion) within two; an 8-bit reader misses the red by 128.
         row("avif-rgb10.avif", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff }, 64);
         row("heif-rgb10.heic", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff }, 100);
+        // Monochrome AVIF: grey alone in one channel, with alpha as RGBA of equal channels;
+        // the same files named HEIF through libheif.
+        row("avif-grey8.avif", F::Format_Grayscale8, { b(0x5a), b(0x5a), b(0x5a), 0xffff });
+        row("avif-grey10.avif", F::Format_Grayscale16, { 4754, 4754, 4754, 0xffff }, 64);
+        row("avif-grey-alpha8.avif", F::Format_RGBA8888, { b(0x5a), b(0x5a), b(0x5a), b(0x80) });
+        row("avif-grey-alpha10.avif", F::Format_RGBA64, { 4754, 4754, 4754, 0x8001 }, 64);
+        row("heif-grey8.heif", F::Format_Grayscale8, { b(0x5a), b(0x5a), b(0x5a), 0xffff });
+        row("heif-grey10.heif", F::Format_Grayscale16, { 4754, 4754, 4754, 0xffff }, 64);
+        row("heif-grey-alpha10.heif", F::Format_RGBA64, { 4754, 4754, 4754, 0x8001 }, 64);
         row("jxl-rgb16.jxl", F::Format_RGBX64, { 4754, 0xabcd, 0x0f01, 0xffff });
         row("jxl-grey16.jxl", F::Format_Grayscale16, { 0x1234, 0x1234, 0x1234, 0xffff });
     }

@@ -3,6 +3,7 @@
 #include "CodecAvif.h"
 
 #include "CodecFit.h"
+#include "CodecGreyLayout.h"
 #include "CodecJpegWrite.h"
 #include "CodecLimits.h"
 #include "CodecMetadata.h"
@@ -102,6 +103,7 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     const bool alpha = decoder->alphaPresent;
     // Past 8 bits the samples are widened to 16; libavif fills an alpha the frame lacks.
     const bool deep = frame.depth > 8;
+    const bool grey = frame.yuvFormat == AVIF_PIXEL_FORMAT_YUV400;
     const QImage::Format layout = deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
                                        : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QImage result(int(frame.width), int(frame.height), layout);
@@ -117,6 +119,15 @@ QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
     rgb.rowBytes = uint32_t(result.bytesPerLine());
     if (failed(avifImageYUVToRGB(&frame, &rgb), error))
         return {};
+    // Grey with alpha stays RGBA of equal channels; grey alone keeps one channel of the three
+    // libavif expanded it to (its range and depth conversion applied).
+    if (grey && !alpha) {
+        result = GreyOfEqualChannels(result);
+        if (result.isNull()) {
+            error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(frame.width).arg(frame.height);
+            return {};
+        }
+    }
     info.exif = bytesOf(frame.exif);
     info.xmp = bytesOf(frame.xmp);
     info.icc = bytesOf(frame.icc);

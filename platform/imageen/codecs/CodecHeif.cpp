@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "CodecHeif.h"
 
+#include "CodecGreyLayout.h"
 #include "CodecLimits.h"
 #include "CodecMetadata.h"
 
@@ -85,6 +86,18 @@ int workingBytesPerPixel(const heif_image_handle* handle, bool alpha)
     return planes * sampleBytes + interleaved * sampleBytes + (bits > 8 ? 8 : interleaved);
 }
 
+// libheif (before 1.16) tells the coded colour space only after decoding, and decoding twice
+// would double the time of every colour picture: a picture without alpha whose channels all
+// came out equal (monochrome, or colour holding only greys) is handed over as grey, which
+// holds the same samples. Grey with alpha stays RGBA of equal channels.
+QImage greyWhenMonochrome(const QImage& rgb)
+{
+    if (rgb.hasAlphaChannel() || !HasEqualChannels(rgb))
+        return rgb;
+    const QImage grey = GreyOfEqualChannels(rgb);
+    return grey.isNull() ? rgb : grey;
+}
+
 } // namespace
 
 QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
@@ -133,7 +146,7 @@ QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
         const size_t rowBytes = size_t(w) * (alpha ? 4 : 3);
         for (int y = 0; y < h; ++y)
             std::memcpy(result.scanLine(y), plane + size_t(y) * size_t(stride), rowBytes);
-        return result;
+        return greyWhenMonochrome(result);
     }
     // The samples come at the picture's depth (10 or 12 bits), little-endian; widened to 16
     // bits by repeating their top bits below them.
@@ -153,7 +166,7 @@ QImage HeifDecode(const QByteArray& data, TPictureInfo& info, QString& error)
                 out[x * 4 + c] = uint16_t(v << (16 - bits) | v >> (2 * bits - 16));
             }
     }
-    return result;
+    return greyWhenMonochrome(result);
 }
 
 } // namespace Platform

@@ -507,6 +507,10 @@ def layouts():
     # 16-bit PGM and PPM, their largest value 65535 and (scaled) 1000.
     open('layout/pgm-16bit.pgm', 'wb').write(b'P5\n3 2\n65535\n' + w16(0, 0x1234, 0xffff) * 2)
     open('layout/ppm-16bit-max1000.ppm', 'wb').write(b'P6 3 2 1000\n' + w16(0, 0, 0, 500, 1000, 1, 7, 8, 9) * 2)
+    # The same in plain text (P2, P3), and a plain 10-bit PGM scaled from its largest value.
+    open('layout/pgm-plain-16bit.pgm', 'w').write('P2\n# plain, 16 bits\n3 2\n65535\n0 4660 65535\n0 4660 65535\n')
+    open('layout/ppm-plain-16bit.ppm', 'w').write('P3 3 2 65535\n' + '0 0 0  4660 43981 3841  1 2 3\n' * 2)
+    open('layout/pgm-plain-max1023.pgm', 'w').write('P2 3 2 1023\n0 291 1023 0 291 1023\n')
     # Qt's TIFF reader: grey of 8 and 16 bits, 16-bit RGB in strips.
     tiff('layout/tiff-grey8', 3, 2, 8, 1, 1, [bytes([0, 0x5a, 0xff]) * 2])
     tiff('layout/tiff-grey16', 3, 2, 16, 1, 1, [struct.pack('<3H', 0, 0x1234, 0xffff) * 2])
@@ -532,7 +536,21 @@ def layouts():
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(['cjxl', '-d', '0', 'layout/png-grey16.png', 'layout/jxl-grey16.jxl'], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for source in ('psd-source', 'deep-source'):
+    # Monochrome (YUV400) AVIF at 8 and 10 bits, without and with alpha, quantizer 0 in full
+    # range; the same files named HEIF go through libheif (AVIF held in HEIF).
+    png_file('layout/grey8-source.png', 16, 16, 8, 0, [bytes([0x5a] * 16)] * 16)
+    png_file('layout/grey16-source.png', 16, 16, 16, 0, [w16(*[4754] * 16)] * 16)
+    png_file('layout/grey-alpha8-source.png', 16, 16, 8, 4, [bytes([0x5a, 0x80] * 16)] * 16)
+    png_file('layout/grey-alpha16-source.png', 16, 16, 16, 4, [w16(*[4754, 0x8001] * 16)] * 16)
+    for source, depth, name in (('grey8', 8, 'grey8'), ('grey16', 10, 'grey10'), ('grey-alpha8', 8, 'grey-alpha8'),
+                                ('grey-alpha16', 10, 'grey-alpha10')):
+        subprocess.run(['avifenc', '-y', '400', '-d', str(depth), '-r', 'full', '--min', '0', '--max', '0',
+                        '--minalpha', '0', '--maxalpha', '0', 'layout/%s-source.png' % source,
+                        'layout/avif-%s.avif' % name], check=True, stdout=subprocess.DEVNULL)
+    for name in ('grey8', 'grey10', 'grey-alpha10'):
+        open('layout/heif-%s.heif' % name, 'wb').write(open('layout/avif-%s.avif' % name, 'rb').read())
+    for source in ('psd-source', 'deep-source', 'grey8-source', 'grey16-source', 'grey-alpha8-source',
+                   'grey-alpha16-source'):
         os.remove('layout/%s.png' % source)
 
 
