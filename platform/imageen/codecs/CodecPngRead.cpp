@@ -3,6 +3,7 @@
 
 #include "CodecLimits.h"
 #include "CodecPngLayout.h"
+#include "PagePrefault.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -43,10 +44,15 @@ struct Session
     bool overLimit = false; // ended by one of the limits below, message says which
     int textsCounted = 0; // of the text chunks libpng has kept
     png_alloc_size_t textBytes = 0; // their keys and text, inflated
+    std::unique_ptr<TPagePrefault> prefault; // of the image's pages, ahead of the rows read
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session() { png_destroy_read_struct(&png, &info, nullptr); }
+    ~Session()
+    {
+        prefault.reset(); // before the image's memory can go
+        png_destroy_read_struct(&png, &info, nullptr);
+    }
 };
 
 [[noreturn]] void onError(png_structp png, png_const_charp message)
@@ -231,11 +237,14 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
         error = QStringLiteral("Not enough memory to decode the picture");
         return TReadOutcome::Refused;
     }
+    session->prefault
+        = std::make_unique<TPagePrefault>(session->image.bits(), size_t(session->image.sizeInBytes()));
     session->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         session->rows[y] = session->image.scanLine(int(y));
     png_read_image(png, session->rows.data());
     session->rowsRead = true;
+    session->prefault.reset();
     png_read_end(png, pngInfo);
     finishImage(png, pngInfo, session->image, info);
     return TReadOutcome::Decoded;
