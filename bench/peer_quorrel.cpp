@@ -7,6 +7,8 @@
 //   quorrel_peer stretch FILE REPS    first call, steady call and the warm copy floor
 //   quorrel_peer decode FILE REPS     a full decode from the file
 //   quorrel_peer savepng IN OUT REPS  a PNG save of IN (its time and OUT's size)
+//   quorrel_peer huge FILE SIDE       a SIDE x SIDE photograph PNG, written row by row (kept
+//                                     when it exists): a picture larger than the memory
 #include "BandStretch.h"
 #include "CodecPngWrite.h"
 #include "CodecRead.h"
@@ -59,23 +61,28 @@ double medianOf(int reps, const std::function<void()>& work)
     return median(times);
 }
 
-// A photograph stand-in: smooth gradients in each channel with fine noise of 16 levels in
-// every sample, so that no codec finds long repeats.
+// Row y of a photograph stand-in: smooth gradients in each channel with fine noise of
+// 2^noiseBits levels in every sample, so that no codec finds long repeats.
+void photographRow(uchar* row, int width, int height, int y, int noiseBits, uint32_t& state)
+{
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+            state = state * 1664525u + 1013904223u;
+            const int gradient = c == 0 ? int(qint64(x) * 200 / width)
+                : c == 1                ? int(qint64(y) * 200 / height)
+                                        : int((qint64(x) + y) * 200 / (qint64(width) + height));
+            row[3 * x + c] = uchar(gradient + 20 + int(state >> (32 - noiseBits)));
+        }
+    }
+}
+
+// The photograph stand-in with noise of 16 levels.
 QImage photograph(int width, int height, uint32_t seed)
 {
     QImage p(width, height, QImage::Format_RGB888);
     uint32_t state = seed;
-    for (int y = 0; y < height; ++y) {
-        uchar* row = p.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                state = state * 1664525u + 1013904223u;
-                const int gradient = c == 0 ? x * 200 / width : c == 1 ? y * 200 / height
-                                                                      : (x + y) * 200 / (width + height);
-                row[3 * x + c] = uchar(gradient + 20 + int(state >> 28));
-            }
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        photographRow(p.scanLine(y), width, height, y, 4, state);
     return p;
 }
 
@@ -153,6 +160,31 @@ int make(const QString& dir)
     return ok ? 0 : 1;
 }
 
+// Noise of four levels keeps a 50000 x 50000 file below the 4 GiB a picture file may take.
+int huge(const QString& path, int side)
+{
+    if (QFileInfo::exists(path))
+        return 0;
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    Platform::TPngRowWriter writer(&file, QSize(side, side), false, 0, 0);
+    std::vector<uchar> row(size_t(side) * 3);
+    uint32_t state = 777;
+    for (int y = 0; y < side; ++y) {
+        photographRow(row.data(), side, side, y, 2, state);
+        if (!writer.addRow(row.data()))
+            break;
+    }
+    if (!writer.finish()) {
+        std::fprintf(stderr, "%s\n", qPrintable(writer.error()));
+        file.remove();
+        return 1;
+    }
+    file.close();
+    return QFile::rename(path + QStringLiteral(".part"), path) ? 0 : 1;
+}
+
 QImage load(const QString& path)
 {
     QFile file(path);
@@ -224,6 +256,9 @@ int main(int argc, char** argv)
         return decode(args[2], reps);
     if (command == QStringLiteral("savepng") && args.size() == 5)
         return savePng(args[2], args[3], reps);
-    std::fprintf(stderr, "usage: quorrel_peer make DIR | stretch FILE REPS | decode FILE REPS | savepng IN OUT REPS\n");
+    if (command == QStringLiteral("huge") && args.size() == 4)
+        return huge(args[2], args[3].toInt());
+    std::fprintf(stderr,
+        "usage: quorrel_peer make DIR | stretch FILE REPS | decode FILE REPS | savepng IN OUT REPS | huge FILE SIDE\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 
 #include "BandRowsInput.h"
 #include "BatchNames.h"
+#include "BatchStream.h"
 #include "IEBitmap.h"
 #include "PictureStore.h"
 
@@ -29,9 +30,13 @@ bool OutputClaims::claim(const QString& path)
     return true;
 }
 
-PictureOutcome StretchPicture(
-    const BatchOptions& options, const QString& picture, BandStretcher& stretcher, OutputClaims& claims)
+PictureOutcome StretchPicture(const BatchOptions& options, const QString& picture, BandStretcher& stretcher,
+    OutputClaims& claims, const std::function<void(int percent)>& progress)
 {
+    const StreamedPicture streamed = StreamPicture(options, picture, claims, progress);
+    if (streamed.verdict != StreamedPicture::WholePicture)
+        return streamed.outcome;
+
     // Read once, as the window reads (the extension tells formats without a signature); the
     // run's report names the picture.
     Platform::TReadPicture decoded = Platform::ReadPicture(picture);

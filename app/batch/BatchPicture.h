@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <mutex>
 
 namespace Quorrel {
@@ -33,8 +35,10 @@ struct PictureOutcome
 
 // Reads one picture through the program's loader, stretches its band with the band engine
 // as the window does, and writes the result through the program's saver with the picture's
-// metadata. An existing file is replaced only with --overwrite.
-PictureOutcome StretchPicture(
-    const BatchOptions& options, const QString& picture, BandStretcher& stretcher, OutputClaims& claims);
+// metadata. An existing file is replaced only with --overwrite. Where it can, the picture is
+// streamed instead (StreamPicture: the same file without the picture in memory), which tells
+// progress the percentage of its rows done.
+PictureOutcome StretchPicture(const BatchOptions& options, const QString& picture, BandStretcher& stretcher,
+    OutputClaims& claims, const std::function<void(int percent)>& progress = {});
 
 } // namespace Quorrel

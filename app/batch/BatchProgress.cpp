@@ -53,9 +53,23 @@ BatchProgress::BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int 
 void BatchProgress::started(const QString& picture)
 {
     const std::lock_guard lock(m_mutex);
+    show(picture, -1);
+}
+
+void BatchProgress::progressed(const QString& picture, int percent)
+{
+    if (!m_terminal)
+        return;
+    const std::lock_guard lock(m_mutex);
+    show(picture, percent);
+}
+
+void BatchProgress::show(const QString& picture, int percent)
+{
     // A status line that wraps could not be drawn over: long names keep their end.
     constexpr int shown = 60;
     m_current = picture.size() > shown ? QStringLiteral("...") + picture.right(shown - 3) : picture;
+    m_percent = percent;
     drawStatus();
 }
 
@@ -142,7 +156,9 @@ void BatchProgress::drawStatus()
         QStringLiteral("\r\x1b[K[%1/%2] %3")
             .arg(m_done, width)
             .arg(m_total)
-            .arg(m_done < m_total ? m_current : QStringLiteral("done")));
+            .arg(m_done >= m_total ? QStringLiteral("done")
+                    : m_percent < 0 ? m_current
+                                    : QStringLiteral("%1 %2 %").arg(m_current).arg(m_percent)));
 }
 
 } // namespace Quorrel

@@ -19,6 +19,8 @@ public:
     BatchProgress(std::FILE* out, std::FILE* err, bool terminal, int total, bool json = false);
 
     void started(const QString& picture);
+    // How far a long picture has come; shown on the status line.
+    void progressed(const QString& picture, int percent);
     // The picture's result was written, in milliseconds from its start; note says what its
     // format could not keep (composed over white, reduced to 8 bits), on the same line.
     void written(const QString& picture, const QString& result, const QString& note, qint64 milliseconds);
@@ -39,6 +41,7 @@ public:
     };
 
 private:
+    void show(const QString& picture, int percent);
     void clearStatus();
     void drawStatus();
     void report(const QString& picture, const QString& result, const QString& message, bool done, qint64 milliseconds);
@@ -52,6 +55,7 @@ private:
     int m_done = 0;
     int m_failed = 0;
     QString m_current;
+    int m_percent = -1; // of the current picture; -1 while it has told none
 };
 
 } // namespace Quorrel

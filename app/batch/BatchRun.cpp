@@ -45,7 +45,8 @@ int RunBatch(const BatchOptions& options, BatchProgress& progress)
             progress.started(picture);
             QElapsedTimer clock;
             clock.start();
-            const PictureOutcome outcome = StretchPicture(options, picture, stretcher, claims);
+            const PictureOutcome outcome = StretchPicture(
+                options, picture, stretcher, claims, [&](int percent) { progress.progressed(picture, percent); });
             if (outcome.error.isEmpty())
                 progress.written(picture, outcome.result, outcome.note, clock.elapsed());
             else

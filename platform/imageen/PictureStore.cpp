@@ -9,6 +9,7 @@
 #include "ImageEnIO.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -248,6 +249,81 @@ TStoreOutcome WritePicture(
     TStoreOutcome written = outcome(TStoreOutcome::Writing, fileName, TStoreOutcome::Done);
     written.note = note;
     return written;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+// The atomic file as a device the encoders write into.
+class TPictureStream::Device : public QIODevice
+{
+public:
+    explicit Device(const QString& fileName)
+        : m_file(fileName)
+    {
+    }
+    bool start() { return m_file.open() && open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    TAtomicFile& file() { return m_file; }
+    bool writeFailed() const { return m_writeFailed; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_writeFailed || !m_file.write(QByteArray::fromRawData(data, qsizetype(length)))) {
+            m_writeFailed = true;
+            setErrorString(writeFailureText(m_file.error()));
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    TAtomicFile m_file;
+    bool m_writeFailed = false;
+};
+
+TPictureStream::TPictureStream(const QString& fileName, const TWriteOptions& options)
+    : m_fileName(fileName)
+{
+    TStoreOutcome::Kind refusal = TStoreOutcome::Refused;
+    if (const QString reason = targetRefusal(fileName, options.overwrite, refusal); !reason.isEmpty()) {
+        m_opened = outcome(TStoreOutcome::Writing, fileName, refusal, reason);
+        return;
+    }
+    m_device = std::make_unique<Device>(fileName);
+    if (!m_device->start()) {
+        m_opened = outcome(TStoreOutcome::Writing, fileName, TStoreOutcome::Refused,
+            writeFailureText(m_device->file().error()));
+        m_device.reset();
+        return;
+    }
+    m_opened = outcome(TStoreOutcome::Writing, fileName, TStoreOutcome::Done);
+}
+
+TPictureStream::~TPictureStream() = default;
+
+QIODevice* TPictureStream::device()
+{
+    return m_device.get();
+}
+
+TStoreOutcome TPictureStream::close(const QString& encoderError)
+{
+    if (!m_device)
+        return m_opened;
+    const std::unique_ptr<Device> device = std::move(m_device);
+    TAtomicFile& file = device->file();
+    if (device->writeFailed())
+        return outcome(TStoreOutcome::Writing, m_fileName, TStoreOutcome::Refused, writeFailureText(file.error()));
+    if (!encoderError.isEmpty()) {
+        file.cancel();
+        return outcome(TStoreOutcome::Writing, m_fileName, TStoreOutcome::Failed, encoderError);
+    }
+    if (!file.commit())
+        return outcome(TStoreOutcome::Writing, m_fileName, TStoreOutcome::Refused, writeFailureText(file.error()));
+    return outcome(TStoreOutcome::Writing, m_fileName, TStoreOutcome::Done);
 }
 
 } // namespace Platform

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 namespace Platform {
 
@@ -87,5 +90,32 @@ bool ReadPicturePreview(const QString& fileName, QSize atLeast, QImage& preview,
 // overwrite. A failed or cancelled write leaves the target as it was and nothing beside it.
 TStoreOutcome WritePicture(
     const QImage& image, const QString& fileName, const TPictureInfo& info, const TWriteOptions& options = {});
+
+// A picture file written while its bytes are made, for encoders that stream: the target is
+// checked before anything is written as WritePicture checks it, the bytes go into one atomic
+// file (TAtomicFile), and only close() without an error puts the file under its name. Closed
+// with an error or dropped, it leaves the target as it was and nothing beside it.
+class TPictureStream
+{
+public:
+    TPictureStream(const QString& fileName, const TWriteOptions& options);
+    ~TPictureStream();
+    TPictureStream(const TPictureStream&) = delete;
+    TPictureStream& operator=(const TPictureStream&) = delete;
+
+    // Done when the file is open for writing, else why not, as WritePicture says it.
+    const TStoreOutcome& opened() const { return m_opened; }
+    // Where the bytes go, while opened() is done.
+    QIODevice* device();
+    // The file under its name when encoderError is empty; else dropped, the outcome naming
+    // the encoder's error (or the file system's, when a write failed).
+    TStoreOutcome close(const QString& encoderError);
+
+private:
+    class Device;
+    QString m_fileName;
+    TStoreOutcome m_opened;
+    std::unique_ptr<Device> m_device;
+};
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 // bicubic convolution against a plain double-precision reference.
 #include "DisplayScale.h"
 #include "ResamplePasses.h"
+#include "ResampleRows.h"
 #include "ResampleWeights.h"
 #include "Resampler.h"
 #include "TestPictures.h"
@@ -227,6 +228,8 @@ private Q_SLOTS:
     void meanIsKept();
     void sameSizeIsIdentity_data();
     void sameSizeIsIdentity();
+    void rowsAsTheyComeMatchTheWholeRun_data();
+    void rowsAsTheyComeMatchTheWholeRun();
     void bicubicMatchesReference_data();
     void bicubicMatchesReference();
     void nearestCopiesSourcePixels();
@@ -341,6 +344,47 @@ void TestResampler::sameSizeIsIdentity()
     dst.fill(Qt::black);
     QVERIFY(ResampleRowsInto(src, 3, 10, dst, 20, 10, TResampleFilter(filter)));
     QCOMPARE(dst.copy(0, 20, 31, 10), src.copy(0, 3, 31, 10));
+}
+
+void TestResampler::rowsAsTheyComeMatchTheWholeRun_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("newRows");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("one row to three") << 1 << 3 << int(rfBicubic);
+    QTest::newRow("seven rows to one") << 7 << 1 << int(rfBicubic);
+    QTest::newRow("shrunk to 90 %") << 200 << 180 << int(rfBicubic);
+    QTest::newRow("enlarged to 300 %") << 61 << 183 << int(rfBicubic);
+    QTest::newRow("shrunk to 1 %") << 1000 << 10 << int(rfBicubic);
+    QTest::newRow("same height") << 40 << 40 << int(rfBicubic);
+    QTest::newRow("Lanczos, wider taps") << 150 << 97 << int(rfLanczos3);
+}
+
+// Rows handed over one by one, only the rows the taps reach held, give the rows the whole
+// run resampled as a bitmap of its own gives.
+void TestResampler::rowsAsTheyComeMatchTheWholeRun()
+{
+    QFETCH(int, rows);
+    QFETCH(int, newRows);
+    QFETCH(int, filter);
+    const QImage src = noisePicture(37, rows, 11);
+    QImage expected(37, newRows, QImage::Format_RGB888);
+    QVERIFY(ResampleRowsInto(src, 0, rows, expected, 0, newRows, TResampleFilter(filter)));
+
+    QImage got(37, newRows, QImage::Format_RGB888);
+    got.fill(Qt::black);
+    TRowResampler resampler(rows, newRows, 37 * 3, TResampleFilter(filter));
+    int made = 0;
+    for (int y = 0; y < rows; ++y)
+        QVERIFY(resampler.addRow(src.constScanLine(y), [&](const uint8_t* row) {
+            if (made < newRows)
+                std::copy(row, row + 37 * 3, got.scanLine(made));
+            ++made;
+            return true;
+        }));
+    QCOMPARE(made, newRows);
+    QVERIFY(resampler.finished());
+    QCOMPARE(got, expected);
 }
 
 void TestResampler::bicubicMatchesReference_data()

@@ -92,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("RGB over several blocks") << noisy(700, 1300, false);
         QTest::newRow("RGBA over several blocks") << noisy(600, 1100, true);
         QTest::newRow("rows longer than a block") << noisy(90000, 4, false);
+        QTest::newRow("RGB large enough to be paged in ahead of its rows") << noisy(1600, 1000, false);
     }
     void pngRoundTrip()
     {

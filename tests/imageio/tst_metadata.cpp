@@ -297,6 +297,37 @@ private Q_SLOTS:
         }
     }
 
+    // A colour profile describes colour pictures only: a grey picture whose profile is an RGB one
+    // (as a gamma of the file it came from gives) is written without it, not made invalid.
+    void pngProfileMatchesTheChannels_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("profiled");
+        QTest::newRow("colour") << QImage::Format_RGB888 << true;
+        QTest::newRow("colour 16-bit") << QImage::Format_RGBX64 << true;
+        QTest::newRow("grey") << QImage::Format_Grayscale8 << false;
+        QTest::newRow("grey 16-bit") << QImage::Format_Grayscale16 << false;
+    }
+    void pngProfileMatchesTheChannels()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, profiled);
+        QImage image(16, 8, format);
+        image.fill(QColor(90, 90, 90));
+        Platform::TPictureInfo info;
+        info.icc = QColorSpace(QColorSpace::SRgb).iccProfile();
+        QString error;
+        const QByteArray png = Platform::EncodePictureBytes(image, Platform::ioPNG, QStringLiteral("png"), info, error);
+        QVERIFY2(!png.isEmpty(), qPrintable(error));
+        QCOMPARE(png.contains("iCCP"), profiled);
+        QCOMPARE(Platform::ClipboardPng(image, info.icc).contains("iCCP"), profiled);
+        QCOMPARE(QImage::fromData(png, "PNG").size(), image.size());
+        const QByteArray jpeg
+            = Platform::EncodePictureBytes(image, Platform::ioJPEG, QStringLiteral("jpg"), info, error);
+        QVERIFY2(!jpeg.isEmpty(), qPrintable(error));
+        QCOMPARE(jpeg.contains("ICC_PROFILE"), profiled);
+    }
+
     // The metadata step reads a PNG without its picture data; chunks on either side of it,
     // between many IDAT chunks of a large file, are still found.
     void pngMetadataAroundThePictureData()

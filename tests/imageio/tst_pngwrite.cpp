@@ -271,6 +271,49 @@ private Q_SLOTS:
         QCOMPARE(pasted.convertToFormat(QImage::Format_RGBA64), picture.convertToFormat(QImage::Format_RGBA64));
     }
 
+    // Rows handed over one by one reach the same blocks, written the same ways, as the whole
+    // picture's rows: the file is the same byte for byte, also where a block's dictionary and
+    // filter prior lie in rows an earlier run of blocks already wrote.
+    void rowsGivenOneByOneMakeTheSameFile_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::newRow("one block") << photograph(301, 200, 16);
+        QTest::newRow("screenshot over photograph, many runs of blocks")
+            << stacked(screenshot(3001, 2400), photograph(3001, 2400, 16));
+        QTest::newRow("RGBA") << photograph(999, 1500, 16, QImage::Format_RGBA8888);
+        QTest::newRow("rows longer than a block") << photograph(350001, 3, 16);
+    }
+    void rowsGivenOneByOneMakeTheSameFile()
+    {
+        QFETCH(QImage, picture);
+        const bool alpha = picture.hasAlphaChannel();
+        QString error;
+        const QByteArray whole = Platform::PngEncode(picture, error);
+        QVERIFY2(!whole.isEmpty(), qPrintable(error));
+        QByteArray streamed;
+        QBuffer buffer(&streamed);
+        buffer.open(QIODevice::WriteOnly);
+        Platform::TPngRowWriter writer(
+            &buffer, picture.size(), alpha, picture.dotsPerMeterX(), picture.dotsPerMeterY());
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY2(writer.addRow(picture.constScanLine(y)), qPrintable(writer.error()));
+        QVERIFY2(writer.finish(), qPrintable(writer.error()));
+        QCOMPARE(streamed.size(), whole.size());
+        QVERIFY(streamed == whole);
+    }
+
+    void rowsMissingAtTheEndAreAnError()
+    {
+        const QImage picture = photograph(500, 400, 16);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        Platform::TPngRowWriter writer(&buffer, picture.size(), false, 0, 0);
+        for (int y = 0; y + 1 < picture.height(); ++y)
+            QVERIFY(writer.addRow(picture.constScanLine(y)));
+        QVERIFY(!writer.finish());
+        QVERIFY(!writer.error().isEmpty());
+    }
+
     // Screenshots keep their repeats: unfiltered rows matched far back beat the filtered ones
     // that suit photographs.
     void screenshotsCompressWell()

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -51,6 +52,7 @@ struct Session
     DeviceSource source {};
     jpeg_progress_mgr progress {};
     QImage image;
+    std::vector<JSAMPLE> strip; // rows on their way to a sink
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -256,7 +258,41 @@ struct Request
 {
     bool preview = false;
     QSize atLeast;
+    const TJpegRowSink* sink = nullptr; // rows go there instead of into the image
 };
+
+// The rows of a sequential picture, a few at a time, to the sink; a damaged one is refused
+// after its last row.
+TReadOutcome readRows(Session* session, const TJpegRowSink& sink, QImage::Format format, QString& error)
+{
+    j_decompress_ptr cinfo = &session->cinfo;
+    if (cinfo->progressive_mode) {
+        error = QStringLiteral("A progressive JPEG is decoded as a whole");
+        return TReadOutcome::Failed;
+    }
+    jpeg_start_decompress(cinfo);
+    if (!sink.begin(QSize(int(cinfo->output_width), int(cinfo->output_height)), format, error))
+        return TReadOutcome::Failed;
+    // A strip of rows: libjpeg decodes up to an MCU row (16 rows) in one call.
+    constexpr int kStrip = 16;
+    const size_t rowBytes = size_t(cinfo->output_width) * size_t(cinfo->output_components);
+    session->strip.resize(rowBytes * kStrip);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW rows[kStrip];
+        for (int i = 0; i < kStrip; ++i)
+            rows[i] = session->strip.data() + size_t(i) * rowBytes;
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, kStrip);
+        for (JDIMENSION i = 0; i < got; ++i)
+            if (!sink.row(rows[i], error))
+                return TReadOutcome::Failed;
+    }
+    jpeg_finish_decompress(cinfo);
+    if (session->error.damaged) {
+        error = QStringLiteral("The JPEG data is cut short or damaged");
+        return TReadOutcome::Refused;
+    }
+    return TReadOutcome::Decoded;
+}
 
 // denominator receives the scale used. Only `session` and the references are used after a
 // long jump, none of which change on the way.
@@ -297,6 +333,8 @@ TReadOutcome run(Session* session, QIODevice* device, const Request& request, TP
         error = QStringLiteral("CMYK JPEG");
         return TReadOutcome::Failed;
     }
+    if (request.sink)
+        return readRows(session, *request.sink, format, error);
     if (!FitsDecodeBudget(QSize(int(cinfo->image_width), int(cinfo->image_height)), error))
         return TReadOutcome::Refused;
     collectMarkers(cinfo, info);
@@ -369,6 +407,16 @@ TReadOutcome DecodeJpeg(QIODevice* device, TDecoded& out)
         out.error.clear();
     }
     return outcome;
+}
+
+TReadOutcome DecodeJpegRows(QIODevice* device, const TJpegRowSink& sink, QString& error)
+{
+    auto session = std::make_unique<Session>();
+    TPictureInfo unused;
+    int denominator = 1;
+    Request request;
+    request.sink = &sink;
+    return run(session.get(), device, request, unused, denominator, error);
 }
 
 TJpegPreview DecodeJpegPreview(QIODevice* device, QSize atLeast)

@@ -10,7 +10,8 @@ namespace Platform {
 
 // The most memory one decoded picture may take: Qt's decoder allocation limit (raised by
 // RaiseDecoderAllocationLimit to half the machine's memory), at most 4 GiB. At four bytes a
-// pixel that is a gigapixel, far beyond any camera's photograph.
+// pixel that is a gigapixel, far beyond any camera's photograph. QUORREL_DECODE_BUDGET_MIB in
+// the environment lowers it (for tests).
 qint64 DecodeBudget();
 
 // Whether decoding a picture claiming size fits DecodeBudget(), at bytesPerPixel: four for the

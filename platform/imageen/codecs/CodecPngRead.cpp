@@ -3,6 +3,7 @@
 
 #include "CodecLimits.h"
 #include "CodecPngLayout.h"
+#include "PagePrefault.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -37,14 +38,21 @@ struct Session
     QString message;
     QImage image;
     std::vector<png_bytep> rows;
+    const TPngRowSink* sink = nullptr; // rows go there instead of into the image
+    std::vector<png_byte> row; // the sink's row
     bool rowsRead = false; // every row is in the image
     bool overLimit = false; // ended by one of the limits below, message says which
     int textsCounted = 0; // of the text chunks libpng has kept
     png_alloc_size_t textBytes = 0; // their keys and text, inflated
+    std::unique_ptr<TPagePrefault> prefault; // of the image's pages, ahead of the rows read
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session() { png_destroy_read_struct(&png, &info, nullptr); }
+    ~Session()
+    {
+        prefault.reset(); // before the image's memory can go
+        png_destroy_read_struct(&png, &info, nullptr);
+    }
 };
 
 [[noreturn]] void onError(png_structp png, png_const_charp message)
@@ -154,6 +162,33 @@ void finishImage(png_structp png, png_infop pngInfo, QImage& image, TPictureInfo
     }
 }
 
+// The rows of a picture that is not interlaced, one at a time, to the session's sink.
+TReadOutcome readRows(Session* session, QSize size, QImage::Format format, QString& error)
+{
+    png_structp png = session->png;
+    png_infop pngInfo = session->info;
+    if (png_get_interlace_type(png, pngInfo) != PNG_INTERLACE_NONE) {
+        error = QStringLiteral("An interlaced PNG is decoded as a whole");
+        return TReadOutcome::Failed;
+    }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    const bool profiled = png_get_iCCP(png, pngInfo, &name, &compression, &profile, &profileLength);
+    if (!session->sink->begin(size, format, profiled ? QColorSpace() : declaredColorSpace(png, pngInfo), error))
+        return TReadOutcome::Failed;
+    session->row.resize(png_get_rowbytes(png, pngInfo));
+    for (int y = 0; y < size.height(); ++y) {
+        png_read_row(png, session->row.data(), nullptr);
+        if (!session->sink->row(session->row.data(), error))
+            return TReadOutcome::Failed;
+    }
+    session->rowsRead = true;
+    png_read_end(png, pngInfo);
+    return TReadOutcome::Decoded;
+}
+
 // Only `session` and the references are used after a long jump, none of which change.
 TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
 {
@@ -168,7 +203,8 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
         // A file that ends after its last row still holds the whole picture. Otherwise the
         // error is final: the general reader is libpng too and would fail alike.
         if (session->rowsRead) {
-            finishImage(png, pngInfo, session->image, info);
+            if (!session->sink)
+                finishImage(png, pngInfo, session->image, info);
             return TReadOutcome::Decoded;
         }
         error = session->overLimit
@@ -184,7 +220,7 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     const png_uint_32 height = png_get_image_height(png, pngInfo);
     const QImage::Format format = SetPngOutputLayout(png, pngInfo);
     const int pixelBytes = QImage::toPixelFormat(format).bitsPerPixel() / 8;
-    if (!FitsDecodeBudget(QSize(int(width), int(height)), error, std::max(pixelBytes, 4)))
+    if (!session->sink && !FitsDecodeBudget(QSize(int(width), int(height)), error, std::max(pixelBytes, 4)))
         return TReadOutcome::Refused;
     png_set_interlace_handling(png);
     png_read_update_info(png, pngInfo);
@@ -194,16 +230,21 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
         error = QStringLiteral("Unsupported PNG layout");
         return TReadOutcome::Refused;
     }
+    if (session->sink)
+        return readRows(session, QSize(int(width), int(height)), format, error);
     session->image = QImage(int(width), int(height), format);
     if (session->image.isNull()) {
         error = QStringLiteral("Not enough memory to decode the picture");
         return TReadOutcome::Refused;
     }
+    session->prefault
+        = std::make_unique<TPagePrefault>(session->image.bits(), size_t(session->image.sizeInBytes()));
     session->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         session->rows[y] = session->image.scanLine(int(y));
     png_read_image(png, session->rows.data());
     session->rowsRead = true;
+    session->prefault.reset();
     png_read_end(png, pngInfo);
     finishImage(png, pngInfo, session->image, info);
     return TReadOutcome::Decoded;
@@ -211,14 +252,36 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
 
 } // namespace
 
+namespace {
+
+bool isPng(QIODevice* device, QString& error)
+{
+    const QByteArray signature = device->peek(8);
+    if (signature.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.constData()), 0, 8) != 0) {
+        error = QStringLiteral("Not a PNG file");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TReadOutcome DecodePngRows(QIODevice* device, const TPngRowSink& sink, QString& error)
+{
+    if (!isPng(device, error))
+        return TReadOutcome::Failed;
+    auto session = std::make_unique<Session>();
+    session->device = device;
+    session->sink = &sink;
+    TPictureInfo unused;
+    return run(session.get(), unused, error);
+}
+
 TReadOutcome DecodePng(QIODevice* device, TDecoded& out)
 {
     // Content that is no PNG at all is left to the other readers.
-    const QByteArray signature = device->peek(8);
-    if (signature.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.constData()), 0, 8) != 0) {
-        out.error = QStringLiteral("Not a PNG file");
+    if (!isPng(device, out.error))
         return TReadOutcome::Failed;
-    }
     auto session = std::make_unique<Session>();
     session->device = device;
     const TReadOutcome outcome = run(session.get(), out.info, out.error);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <zlib.h>
@@ -129,15 +130,14 @@ void filterLayoutRow(size_t bpp, const uint8_t* row, const uint8_t* prior, size_
 
 // Whether rows [first, end) repeat most of their bytes from the pixel to their left, as
 // screenshots and drawings do and photographs never.
-bool looksFlat(const PngWriteLayout& layout, int first, int end)
+template<typename RowAt>
+bool looksFlat(const RowAt& rowAt, bool packs, size_t rowBytes, size_t bpp, int first, int end)
 {
-    const size_t bpp = layout.pixelBytes();
-    const size_t rowBytes = layout.rowBytes();
-    std::vector<uint8_t> line(layout.packs() ? rowBytes : 0);
+    std::vector<uint8_t> line(packs ? rowBytes : 0);
     uint64_t same = 0;
     uint64_t all = 0;
     for (int y = first; y < end; ++y) {
-        const uint8_t* row = layout.row(y, line.data());
+        const uint8_t* row = rowAt(y, line.data());
         uint32_t repeats = 0; // a row holds fewer than 2^31 bytes
         for (size_t i = bpp; i < rowBytes; ++i)
             repeats += row[i] == row[i - bpp];
@@ -170,80 +170,99 @@ bool repeatsFound(const std::vector<uint8_t>& filtered)
     return matched * 100 < HuffmanDeflatedSize(filtered.data(), sample) * kMatchGainPercent;
 }
 
-QByteArray header(const PngWriteLayout& layout)
+QByteArray header(QSize size, int bitDepth, int colourType, int dotsPerMeterX, int dotsPerMeterY)
 {
-    const QImage& image = layout.image();
     QByteArray ihdr;
-    putU32(ihdr, quint32(image.width()));
-    putU32(ihdr, quint32(image.height()));
-    ihdr.append(char(layout.bitDepth()));
-    ihdr.append(char(layout.colourType()));
+    putU32(ihdr, quint32(size.width()));
+    putU32(ihdr, quint32(size.height()));
+    ihdr.append(char(bitDepth));
+    ihdr.append(char(colourType));
     ihdr.append(3, char(0)); // deflate, adaptive filtering, not interlaced
     QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
-    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
         QByteArray phys;
-        putU32(phys, quint32(image.dotsPerMeterX()));
-        putU32(phys, quint32(image.dotsPerMeterY()));
+        putU32(phys, quint32(dotsPerMeterX));
+        putU32(phys, quint32(dotsPerMeterY));
         phys.append(char(1)); // per metre
         out += chunk("pHYs", phys);
     }
     return out;
 }
 
-} // namespace
-
-bool WritePng(const QImage& source, QIODevice* device, QString& error)
+// How the picture data is cut into blocks: a block's rows depend only on the picture's
+// height and the bytes of its rows.
+struct BlockLayout
 {
-    const PngWriteLayout layout(source);
-    if (layout.isNull()) {
-        error = QStringLiteral("Not enough memory to write the picture");
-        return false;
+    BlockLayout(int height, size_t pixelBytes, size_t rowBytes)
+        : height(height)
+        , bpp(pixelBytes)
+        , rowBytes(rowBytes)
+        , lineBytes(rowBytes + 1)
+        , rowsPerBlock(int(std::max<size_t>(1, kBlockBytes / lineBytes)))
+        , blocks((height + rowsPerBlock - 1) / rowsPerBlock)
+        // At most one block's rows, since a block holds at least 32 KiB or a single row.
+        , contextRows(int((kDictionary + lineBytes - 1) / lineBytes))
+    {
     }
-    const QImage& image = layout.image();
-    const size_t bpp = layout.pixelBytes();
-    const size_t rowBytes = layout.rowBytes();
-    const size_t lineBytes = rowBytes + 1;
-    const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / lineBytes));
-    const int blocks = (image.height() + rowsPerBlock - 1) / rowsPerBlock;
-    // At most one block's rows, since a block holds at least 32 KiB or a single row.
-    const int contextRows = int((kDictionary + lineBytes - 1) / lineBytes);
+    int firstRow(int block) const { return block * rowsPerBlock; }
+    int endRow(int block) const { return std::min(height, firstRow(block) + rowsPerBlock); }
+    // The first row that compressing `block` reads: the previous block's rows are looked at to
+    // know how they were written (its last rows are the block's dictionary), and the row above
+    // them is the filters' prior.
+    int firstRowRead(int block) const { return std::max(0, firstRow(std::max(0, block - 1)) - 1); }
+
+    int height;
+    size_t bpp;
+    size_t rowBytes;
+    size_t lineBytes;
+    int rowsPerBlock;
+    int blocks;
+    int contextRows;
+};
+
+// Blocks [begin, end) of the picture data, row y's samples read as rowAt(y, scratch) (which
+// makes them in scratch, rowBytes long, where packs; every row from firstRowRead(begin) to
+// endRow(end - 1) must be there). Each block is written the way that suits it; the choice
+// depends on its rows and those before it alone, so the pieces are the same however the
+// picture's rows reach here. Empty when memory ran out.
+template<typename RowAt>
+QList<QByteArray> compressBlocks(const BlockLayout& layout, const RowAt& rowAt, bool packs,
+    TParallelDeflate& deflater, int begin, int end)
+{
+    const size_t rowBytes = layout.rowBytes;
+    const size_t lineBytes = layout.lineBytes;
     const std::vector<uint8_t> zeros(rowBytes, 0);
-    const auto blockRows = [&](int index) {
-        const int first = index * rowsPerBlock;
-        return std::pair { first, std::min(image.height(), first + rowsPerBlock) };
-    };
     const auto isFlat = [&](int index) {
-        const auto [first, end] = blockRows(index);
-        return looksFlat(layout, first, end);
+        return looksFlat(rowAt, packs, rowBytes, layout.bpp, layout.firstRow(index), layout.endRow(index));
     };
     // Rows [first, end) as the stream holds them: filtered row by row, or as they are.
     const auto putRows = [&](int first, int end, bool flat, std::vector<uint8_t>& out,
                              std::vector<uint8_t>& scratch) {
         const size_t at = out.size();
         out.resize(at + size_t(end - first) * lineBytes);
-        // Rows the layout makes alternate between two lines: the one above stays the prior.
+        // Rows made in lines alternate between two of them: the one above stays the prior.
         std::vector<uint8_t> lines[2];
-        if (layout.packs())
+        if (packs)
             for (std::vector<uint8_t>& line : lines)
                 line.resize(rowBytes);
-        const uint8_t* prior = first > 0 ? layout.row(first - 1, lines[(first - 1) & 1].data()) : zeros.data();
+        const uint8_t* prior = first > 0 ? rowAt(first - 1, lines[(first - 1) & 1].data()) : zeros.data();
         for (int y = first; y < end; ++y) {
             uint8_t* target = out.data() + at + size_t(y - first) * lineBytes;
-            const uint8_t* row = layout.row(y, lines[y & 1].data());
+            const uint8_t* row = rowAt(y, lines[y & 1].data());
             if (flat) {
                 target[0] = 0; // no filter
                 std::memcpy(target + 1, row, rowBytes);
             } else {
-                filterLayoutRow(bpp, row, prior, rowBytes, target, scratch);
+                filterLayoutRow(layout.bpp, row, prior, rowBytes, target, scratch);
             }
             prior = row;
         }
     };
-    const QList<QByteArray> pieces = DeflateInParallel(blocks, [&](int index, TDeflateBlock& block) {
+    return deflater.deflate(begin, end, [&](int index, TDeflateBlock& block) {
         std::vector<uint8_t> scratch;
-        const auto [first, end] = blockRows(index);
+        const int first = layout.firstRow(index);
         const bool flat = isFlat(index);
-        putRows(first, end, flat, block.data, scratch);
+        putRows(first, layout.endRow(index), flat, block.data, scratch);
         if (flat || repeatsFound(block.data)) {
             // Repeats are matched far back: in flat blocks (screenshots) unfiltered rows
             // compress best, 30 % smaller than filtered ones. The rows just before the block,
@@ -251,7 +270,7 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
             block.level = flat ? kFlatLevel : kMatchLevel;
             block.strategy = Z_DEFAULT_STRATEGY;
             if (index > 0)
-                putRows(std::max(0, first - contextRows), first, isFlat(index - 1), block.before, scratch);
+                putRows(std::max(0, first - layout.contextRows), first, isFlat(index - 1), block.before, scratch);
         } else {
             // Filtered rows of a photograph with noise in every sample: Huffman codes alone
             // make them 10 % smaller than a match search at level 6 does (which codes the
@@ -259,19 +278,18 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
             block.strategy = Z_HUFFMAN_ONLY;
         }
     });
-    if (pieces.isEmpty()) {
-        error = QStringLiteral("Not enough memory to write the picture");
-        return false;
-    }
-    // Each piece is an IDAT chunk of its own; their checksums are taken side by side too, and
-    // the pieces written as they are, not copied into chunks.
+}
+
+// Each piece is an IDAT chunk of its own; their checksums are taken side by side too, and
+// the pieces written as they are, not copied into chunks.
+bool writeChunks(QIODevice* device, const QList<QByteArray>& pieces)
+{
     std::vector<quint32> crcs(size_t(pieces.size()));
     RunInParallel(int(pieces.size()), 0, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             crcs[size_t(i)] = chunkCrc("IDAT", pieces[i]);
     });
-    const QByteArray head = header(layout);
-    bool written = device->write(head) == head.size();
+    bool written = true;
     for (qsizetype i = 0; i < pieces.size() && written; ++i) {
         QByteArray prefix;
         putU32(prefix, quint32(pieces[i].size()));
@@ -281,11 +299,129 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
         written = device->write(prefix) == prefix.size() && device->write(pieces[i]) == pieces[i].size()
             && device->write(crc) == crc.size();
     }
+    return written;
+}
+
+QString outOfMemory()
+{
+    return QStringLiteral("Not enough memory to write the picture");
+}
+
+} // namespace
+
+bool WritePng(const QImage& source, QIODevice* device, QString& error)
+{
+    const PngWriteLayout layout(source);
+    if (layout.isNull()) {
+        error = outOfMemory();
+        return false;
+    }
+    const QImage& image = layout.image();
+    const BlockLayout blocks(image.height(), layout.pixelBytes(), layout.rowBytes());
+    TParallelDeflate deflater(blocks.blocks);
+    const QList<QByteArray> pieces = compressBlocks(
+        blocks, [&](int y, uint8_t* scratch) { return layout.row(y, scratch); }, layout.packs(), deflater, 0,
+        blocks.blocks);
+    if (pieces.isEmpty()) {
+        error = outOfMemory();
+        return false;
+    }
+    const QByteArray head
+        = header(image.size(), layout.bitDepth(), layout.colourType(), image.dotsPerMeterX(), image.dotsPerMeterY());
     const QByteArray end = chunk("IEND", {});
-    written = written && device->write(end) == end.size();
+    const bool written = device->write(head) == head.size() && writeChunks(device, pieces)
+        && device->write(end) == end.size();
     if (!written)
         error = device->errorString();
     return written;
+}
+
+struct TPngRowWriter::Blocks
+{
+    Blocks(QSize size, bool alpha)
+        : layout(size.height(), alpha ? 4 : 3, size_t(size.width()) * (alpha ? 4 : 3))
+        , deflater(layout.blocks)
+        , run(std::max(1, EffectiveThreads(0)))
+    {
+    }
+    BlockLayout layout;
+    TParallelDeflate deflater;
+    int run; // blocks compressed side by side
+    int nextBlock = 0;
+    int firstRow = 0; // of rows
+    int rowCount = 0;
+    std::vector<uint8_t> rows;
+};
+
+TPngRowWriter::TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
+    : m_device(device)
+    , m_blocks(std::make_unique<Blocks>(size, alpha))
+{
+    const QByteArray head = header(size, 8, alpha ? 6 : 2, dotsPerMeterX, dotsPerMeterY);
+    if (device->write(head) != head.size())
+        m_error = device->errorString();
+}
+
+TPngRowWriter::~TPngRowWriter() = default;
+
+bool TPngRowWriter::addRow(const uint8_t* row)
+{
+    if (!m_error.isEmpty())
+        return false;
+    Blocks& b = *m_blocks;
+    const size_t rowBytes = b.layout.rowBytes;
+    try {
+        b.rows.insert(b.rows.end(), row, row + rowBytes);
+    } catch (const std::bad_alloc&) {
+        m_error = outOfMemory();
+        return false;
+    }
+    ++b.rowCount;
+    const int through = std::min(b.layout.blocks, b.nextBlock + b.run);
+    if (b.firstRow + b.rowCount == b.layout.endRow(through - 1))
+        return compress(through);
+    return true;
+}
+
+bool TPngRowWriter::compress(int through)
+{
+    Blocks& b = *m_blocks;
+    const size_t rowBytes = b.layout.rowBytes;
+    const QList<QByteArray> pieces = compressBlocks(
+        b.layout, [&](int y, uint8_t*) { return b.rows.data() + size_t(y - b.firstRow) * rowBytes; }, false,
+        b.deflater, b.nextBlock, through);
+    if (pieces.isEmpty()) {
+        m_error = outOfMemory();
+        return false;
+    }
+    if (!writeChunks(m_device, pieces)) {
+        m_error = m_device->errorString();
+        return false;
+    }
+    b.nextBlock = through;
+    // Only the rows the next blocks read are kept.
+    const int keepFrom = through < b.layout.blocks ? b.layout.firstRowRead(through) : b.firstRow + b.rowCount;
+    const int dropped = keepFrom - b.firstRow;
+    b.rows.erase(b.rows.begin(), b.rows.begin() + ptrdiff_t(size_t(dropped) * rowBytes));
+    b.firstRow = keepFrom;
+    b.rowCount -= dropped;
+    return true;
+}
+
+bool TPngRowWriter::finish()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_blocks->nextBlock != m_blocks->layout.blocks) {
+        m_error = QStringLiteral("The picture ended before its last row");
+        return false;
+    }
+    const QByteArray end = chunk("IEND", {});
+    if (m_device->write(end) != end.size()) {
+        m_error = m_device->errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray PngEncode(const QImage& image, QString& error)

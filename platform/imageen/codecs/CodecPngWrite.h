@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <cstdint>
+#include <memory>
 
 class QIODevice;
 
@@ -21,5 +25,33 @@ namespace Platform {
 bool WritePng(const QImage& image, QIODevice* device, QString& error);
 // The same into memory; empty with error set on failure.
 QByteArray PngEncode(const QImage& image, QString& error);
+
+// WritePng of an 8-bit RGB or RGBA picture whose rows arrive one after the other: the header
+// at once, then the picture data block by block as soon as a run of blocks has its rows, so
+// that memory holds a few blocks of rows rather than the picture. The same rows give the same
+// bytes as WritePng of a picture it writes as RGB or RGBA.
+class TPngRowWriter
+{
+public:
+    TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY);
+    ~TPngRowWriter();
+    TPngRowWriter(const TPngRowWriter&) = delete;
+    TPngRowWriter& operator=(const TPngRowWriter&) = delete;
+
+    // The next row: width * 3 bytes (RGB), or * 4 (RGBA). False once writing failed.
+    bool addRow(const uint8_t* row);
+    // After the last row, the end of the file. False when writing failed or rows are missing.
+    bool finish();
+    // Why it failed; empty while it has not.
+    const QString& error() const { return m_error; }
+
+private:
+    struct Blocks;
+    bool compress(int through);
+
+    QIODevice* m_device;
+    std::unique_ptr<Blocks> m_blocks;
+    QString m_error;
+};
 
 } // namespace Platform

@@ -44,7 +44,11 @@ qint64 DecodeBudget()
     constexpr qint64 kMiB = 1024 * 1024;
     constexpr qint64 kCeiling = 4096 * kMiB;
     const qint64 limit = qint64(QImageReader::allocationLimit()) * kMiB;
-    return limit > 0 ? std::min(limit, kCeiling) : kCeiling;
+    const qint64 budget = limit > 0 ? std::min(limit, kCeiling) : kCeiling;
+    // A smaller budget set from outside, so that a test can show a picture over it with a
+    // small file.
+    static const qint64 lowered = qEnvironmentVariableIntValue("QUORREL_DECODE_BUDGET_MIB") * kMiB;
+    return lowered > 0 ? std::min(lowered, budget) : budget;
 }
 
 bool FitsDecodeBudget(QSize size, QString& error, int bytesPerPixel)

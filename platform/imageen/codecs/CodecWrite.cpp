@@ -97,7 +97,13 @@ QByteArray EncodePictureBytes(const QImage& image, int fileType, const QString& 
         return {};
     }
     // The pixels are upright by now: the metadata says so, and its thumbnail goes.
-    const TPictureInfo saving = MetadataForSaving(info);
+    TPictureInfo saving = MetadataForSaving(info);
+    // A grey picture is written grey: a colour profile would not describe it (readers drop or
+    // refuse it), so it goes.
+    const bool grey = fitted.image.format() == QImage::Format_Grayscale8
+        || fitted.image.format() == QImage::Format_Grayscale16;
+    if (grey && saving.icc.size() >= 20 && saving.icc.mid(16, 4) != "GRAY")
+        saving.icc.clear();
     QByteArray bytes = encodeToBytes(*format, fitted.image, extension, saving, error);
     if (!bytes.isEmpty() && takesMetadata(*format))
         bytes = EmbedMetadata(bytes, saving, image.size());

@@ -52,6 +52,12 @@ QByteArray PngWithIcc(const QByteArray& png, const QByteArray& icc)
     constexpr qsizetype headerEnd = 8 + 25;
     if (!png.startsWith(signature) || png.size() < headerEnd || png.mid(12, 4) != "IHDR")
         return {};
+    // PNG allows a grey profile on grey pictures only and a colour one on colour pictures only
+    // (readers drop or refuse the rest): a profile of the other kind stays out.
+    constexpr qsizetype colourType = 8 + 8 + 9;
+    const bool grey = (quint8(png[colourType]) & 2) == 0;
+    if (icc.size() >= 20 && icc.mid(16, 4) != (grey ? QByteArray("GRAY") : QByteArray("RGB ")))
+        return png;
     const QByteArray compressed = deflated(icc);
     if (compressed.isEmpty())
         return {};

@@ -8,7 +8,9 @@
 namespace Platform {
 
 // The PNG with an iCCP chunk holding icc (named "ICC Profile", deflated) right after its
-// header, in place of any iCCP, sRGB or gAMA chunk it had. Empty when the bytes are no PNG.
+// header, in place of any iCCP, sRGB or gAMA chunk it had; the PNG as it was when icc is made
+// for other channels than the picture's (an RGB profile and a grey picture). Empty when the
+// bytes are no PNG.
 QByteArray PngWithIcc(const QByteArray& png, const QByteArray& icc);
 
 // The WebP with an ICCP chunk holding icc after its VP8X chunk (made for a picture of size

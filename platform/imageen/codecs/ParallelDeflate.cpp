@@ -60,22 +60,29 @@ bool deflateBlock(const TDeflateBlock& block, bool last, QByteArray& out)
 
 } // namespace
 
-QList<QByteArray> DeflateInParallel(int blocks, const TDeflateBlockFn& fill)
+TParallelDeflate::TParallelDeflate(int blocks)
+    : m_blocks(blocks)
+    , m_adler(adler32(0, nullptr, 0))
 {
-    QList<QByteArray> pieces(blocks);
-    std::vector<uLong> adlers(size_t(blocks), 0);
-    std::vector<uLong> lengths(size_t(blocks), 0);
+}
+
+QList<QByteArray> TParallelDeflate::deflate(int begin, int end, const TDeflateBlockFn& fill)
+{
+    const int count = end - begin;
+    QList<QByteArray> pieces(count);
+    std::vector<uLong> adlers(size_t(count), 0);
+    std::vector<uLong> lengths(size_t(count), 0);
     std::atomic<bool> failed = false;
-    RunInParallel(blocks, 0, 1, [&](int begin, int end) {
+    RunInParallel(count, 0, 1, [&](int from, int to) {
         TDeflateBlock block;
-        for (int i = begin; i < end && !failed; ++i) {
+        for (int i = from; i < to && !failed; ++i) {
             try {
                 block.data.clear();
                 block.before.clear();
                 block.level = 6;
                 block.strategy = Z_DEFAULT_STRATEGY;
-                fill(i, block);
-                if (!deflateBlock(block, i == blocks - 1, pieces[i]))
+                fill(begin + i, block);
+                if (!deflateBlock(block, begin + i == m_blocks - 1, pieces[i]))
                     failed = true;
                 const std::vector<uint8_t>& data = block.data;
                 adlers[size_t(i)] = adler32_z(adler32(0, nullptr, 0), data.data(), data.size());
@@ -85,14 +92,17 @@ QList<QByteArray> DeflateInParallel(int blocks, const TDeflateBlockFn& fill)
             }
         }
     });
-    if (failed || blocks == 0)
+    if (failed || count <= 0)
         return {};
-    uLong adler = adler32(0, nullptr, 0);
-    for (int i = 0; i < blocks; ++i)
-        adler = adler32_combine(adler, adlers[size_t(i)], z_off_t(lengths[size_t(i)]));
-    pieces.first().prepend(zlibHeader());
-    const char checksum[4] = { char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler) };
-    pieces.last().append(checksum, 4);
+    for (int i = 0; i < count; ++i)
+        m_adler = adler32_combine(m_adler, adlers[size_t(i)], z_off_t(lengths[size_t(i)]));
+    if (begin == 0)
+        pieces.first().prepend(zlibHeader());
+    if (end == m_blocks) {
+        const uLong adler = m_adler;
+        const char checksum[4] = { char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler) };
+        pieces.last().append(checksum, 4);
+    }
     return pieces;
 }
 

@@ -29,9 +29,23 @@ using TDeflateBlockFn = std::function<void(int index, TDeflateBlock& block)>;
 
 // One zlib stream (RFC 1950) of `blocks` blocks compressed side by side on the worker
 // threads, as pigz does: each block is deflated on its own, with its own settings and the
-// bytes before it as the dictionary, and ends on a byte boundary (a sync flush), so the pieces join into one stream
-// that any inflater reads. The result is the stream in pieces, in order: the first holds the
-// zlib header, the last the Adler-32 checksum. Empty when memory ran out.
-QList<QByteArray> DeflateInParallel(int blocks, const TDeflateBlockFn& fill);
+// bytes before it as the dictionary, and ends on a byte boundary (a sync flush), so the pieces
+// join into one stream that any inflater reads. The blocks may be compressed in runs, in
+// order, as their data arrives: the pieces are the same however the runs are cut.
+class TParallelDeflate
+{
+public:
+    explicit TParallelDeflate(int blocks);
+
+    // Blocks [begin, end) in pieces, in order, begin being the first block not yet compressed:
+    // block 0's piece starts with the zlib header, the last block's ends with the Adler-32
+    // checksum of the whole stream. Empty when memory ran out.
+    QList<QByteArray> deflate(int begin, int end, const TDeflateBlockFn& fill);
+
+private:
+    int m_blocks;
+    unsigned long m_adler;
+};
+
 
 } // namespace Platform
