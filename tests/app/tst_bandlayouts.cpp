@@ -14,9 +14,10 @@
 #include <random>
 #include <vector>
 
-// The float rows' plain build, without any vector code, in a namespace of its own.
+// The row passes' plain build, without any vector code, in a namespace of its own.
 #define Platform ScalarPlatform
 #include "ResampleFloatRows.h"
+#include "ResampleStraightRows.h"
 #undef Platform
 namespace Platform {
 void FloatVerticalRow(const float* const* rows, const float* weights, int taps, float* out, size_t count);
@@ -378,8 +379,9 @@ private Q_SLOTS:
         QCOMPARE(out.result.format(), QImage::Format(expected));
     }
 
-    // The whole float pass, vector loops and all, gives the plain build's bits.
-    void floatPassEqualsThePlainBuild_data()
+    // The whole stretch, vector loops and all, gives the plain build's bits: the integer pass of
+    // 8-bit straight alpha where it applies, else the float pass.
+    void vectorPassEqualsThePlainBuild_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("greyAlpha");
@@ -387,28 +389,35 @@ private Q_SLOTS:
                  QImage::Format_RGBA64, QImage::Format_RGBA64_Premultiplied, QImage::Format_Grayscale16 })
             QTest::newRow(qPrintable(QStringLiteral("format %1").arg(int(format)))) << int(format) << false;
     }
-    void floatPassEqualsThePlainBuild()
+    void vectorPassEqualsThePlainBuild()
     {
         const Layout layout = fetchedLayout();
-        // Alpha through every level, 0 included; a width whose rows end in a part-filled vector.
-        const QImage master = makePicture(layout, 301, 90, [&](int x, int y, int c) {
+        // Alpha through every level, 0 included; a width whose rows end in a part-filled vector
+        // and, for 8 bits, in a part-filled strip.
+        const QImage master = makePicture(layout, 533, 90, [&](int x, int y, int c) {
             if (c == layout.alpha())
                 return ((x + 3 * y) % 40) * 1700;
             return (x * 977 + y * 131 + c * 7919) % 65536;
         });
         BandStretcher stretcher;
         BandStretcher::Preview out;
-        for (int scale : { 90, 230 }) {
+        for (int scale : { 90, 230, 40 }) {
             QVERIFY(stretcher.stretch(master, 10, 80, scale, out));
             const int newRows = Quorrel::NewBandHeight(70, scale);
             QImage plain(master.width(), newRows, master.format());
-            ScalarPlatform::FloatRowLayout rows;
-            QVERIFY(ScalarPlatform::FloatRowLayoutOf(master.format(), rows));
             const size_t stride = size_t(master.bytesPerLine());
-            ScalarPlatform::FloatVerticalPass({ master.constBits() + 10 * stride, stride, 70 },
-                { plain.bits(), size_t(plain.bytesPerLine()), newRows }, master.width(), rows,
-                ScalarPlatform::ComputeRealWeights(70, newRows, ScalarPlatform::rfBicubic), 1);
-            QVERIFY(sameRows(out.result, 10, plain, 0, newRows));
+            const ScalarPlatform::RowSpan in { master.constBits() + 10 * stride, stride, 70 };
+            const ScalarPlatform::MutableRowSpan rows { plain.bits(), size_t(plain.bytesPerLine()), newRows };
+            if (ScalarPlatform::StraightAlphaRowsOf(master.format())) {
+                QVERIFY(ScalarPlatform::StraightAlphaVerticalPass(in, rows, master.width(),
+                    ScalarPlatform::ComputeWeights(70, newRows, ScalarPlatform::rfBicubic), 1));
+            } else {
+                ScalarPlatform::FloatRowLayout floatRows;
+                QVERIFY(ScalarPlatform::FloatRowLayoutOf(master.format(), floatRows));
+                ScalarPlatform::FloatVerticalPass(in, rows, master.width(), floatRows,
+                    ScalarPlatform::ComputeRealWeights(70, newRows, ScalarPlatform::rfBicubic), 1);
+            }
+            QVERIFY2(sameRows(out.result, 10, plain, 0, newRows), qPrintable(QStringLiteral("at %1 %").arg(scale)));
         }
     }
 

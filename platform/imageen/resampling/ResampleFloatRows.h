@@ -22,7 +22,8 @@ struct FloatRowLayout
 // The layout of rows of `format` when they go through the float pass: the 16-bit formats
 // (Grayscale16, RGBX64, RGBA64, RGBA64_Premultiplied), whose samples the 14-bit fixed point
 // would not keep exactly, and 8-bit straight alpha (ARGB32, RGBA8888), whose colour is
-// weighted by alpha. False for every other format.
+// weighted by alpha (where StraightAlphaVerticalPass cannot take it). False for every other
+// format.
 bool FloatRowLayoutOf(QImage::Format format, FloatRowLayout& layout);
 
 // The vertical pass in single-precision floats from in.rows to out.rows rows of `pixels`

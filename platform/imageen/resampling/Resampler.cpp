@@ -5,6 +5,7 @@
 #include "ResampleAlpha.h"
 #include "ResampleFloatRows.h"
 #include "ResamplePasses.h"
+#include "ResampleStraightRows.h"
 #include "ResampleWeights.h"
 #include "RowThreads.h"
 
@@ -56,6 +57,9 @@ void verticalInto(const QImage& src, int srcTop, int srcRows, uint8_t* dstBase, 
             });
     } else if (filter == rfNone) {
         VerticalNearest(in, out, bytes, g_threads.load());
+    } else if (StraightAlphaRowsOf(src.format())
+        && StraightAlphaVerticalPass(in, out, src.width(), ComputeWeights(srcRows, dstRows, filter), g_threads.load())) {
+        // Summed in integers; the float pass below takes what this one cannot.
     } else if (FloatRowLayout layout; FloatRowLayoutOf(src.format(), layout)) {
         FloatVerticalPass(in, out, src.width(), layout, ComputeRealWeights(srcRows, dstRows, filter), g_threads.load());
     } else {
