@@ -15,6 +15,7 @@
 #include "CodecRead.h"
 #include "IEBitmap.h"
 #include "JpegQuality.h"
+#include "PictureLayout.h"
 #include "PictureStore.h"
 #include "ResampleRows.h"
 
@@ -123,7 +124,7 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
 bool stretchedAsRgb24(QImage::Format format)
 {
     const Platform::TIEBitmap bitmap(QImage(1, 1, format));
-    return bitmap.Image().format() == QImage::Format_RGB888 && StretchFormat(bitmap.Image()) == QImage::Format_RGB888;
+    return bitmap.Image().format() == QImage::Format_RGB888 && Platform::OwnLayout(bitmap.Image()) == QImage::Format_RGB888;
 }
 
 bool hasMetadata(const Platform::TPictureInfo& info)
