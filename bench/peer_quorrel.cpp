@@ -4,7 +4,8 @@
 // milliseconds, medians of the repetitions) for the driver to set beside the peers.
 //
 //   quorrel_peer make DIR             the pictures (kept when they exist)
-//   quorrel_peer stretch FILE REPS    first call, steady call and the warm copy floor
+//   quorrel_peer stretch FILE REPS    a new process's first call, the first click after the
+//                                     picture is prepared, the steady call, the warm copy floor
 //   quorrel_peer decode FILE REPS     a full decode from the file
 //   quorrel_peer savepng IN OUT REPS  a PNG save of IN (its time and OUT's size)
 //   quorrel_peer huge FILE SIDE       a SIDE x SIDE photograph PNG, written row by row (kept
@@ -200,16 +201,21 @@ int stretch(const QString& path, int reps)
         return 1;
     const int top = picture.height() / 4;
     const int bottom = picture.height() * 3 / 4;
-    Quorrel::BandStretcher stretcher;
     Quorrel::BandStretcher::Preview out;
-    const double first = timeOnce([&] { stretcher.stretch(picture, top, bottom, 90, out); });
+    // The process's very first call, on fresh pages; then the editor's: the document prepares
+    // its stretcher once a picture is in, before the first click.
+    const double first = timeOnce([&] { Quorrel::BandStretcher().stretch(picture, top, bottom, 90, out); });
+    out = {};
+    Quorrel::BandStretcher stretcher;
+    stretcher.prepare(picture);
+    const double click = timeOnce([&] { stretcher.stretch(picture, top, bottom, 90, out); });
     const double steady = medianOf(reps, [&] { stretcher.stretch(picture, top, bottom, 90, out); });
     const size_t bytes = out.result.sizeInBytes();
     std::vector<uint8_t> target(bytes, 1);
     const double floor = medianOf(reps, [&] {
         std::memcpy(target.data(), picture.constBits(), std::min(bytes, size_t(picture.sizeInBytes())));
     });
-    std::printf("first %.2f\nsteady %.2f\nfloor %.2f\n", first, steady, floor);
+    std::printf("first %.2f\nclick %.2f\nsteady %.2f\nfloor %.2f\n", first, click, steady, floor);
     return 0;
 }
 

@@ -151,8 +151,10 @@ def main():
         row("band stretch %s MP, steady" % mp, key, "steady", "best", None)
         row("band stretch %s MP, steady / warm copy floor" % mp, key, "steady",
             ("floor %.1f ms" % med(key, "Quorrel", "floor"), med(key, "Quorrel", "floor")), 1.2, peers=[])
-        row("band stretch %s MP, first call / steady" % mp, key, "first",
+        row("band stretch %s MP, first click after load / steady" % mp, key, "click",
             ("steady", med(key, "Quorrel", "steady")), 1.5, peers=[])
+        row("band stretch %s MP, a new process's first call / steady" % mp, key, "first",
+            ("steady", med(key, "Quorrel", "steady")), None, peers=[])
     for kind, label in (("jpg", "JPEG"), ("png", "PNG")):
         for mp in ("24", "108"):
             key = "decode-%s%s" % (kind, mp)

@@ -111,7 +111,7 @@ QImage makePicture(const Layout& layout, int w, int h, const std::function<int(i
 QImage noise(const Layout& layout, int w, int h, quint32 seed)
 {
     return makePicture(layout, w, h, [&](int x, int y, int c) {
-        quint32 v = seed ^ quint32(x * 73856093) ^ quint32(y * 19349663) ^ quint32(c * 83492791);
+        quint32 v = seed ^ (quint32(x) * 73856093u) ^ (quint32(y) * 19349663u) ^ (quint32(c) * 83492791u);
         v = (v ^ (v >> 13)) * 0x5bd1e995u;
         return int((v ^ (v >> 15)) & 0xFFFF);
     });
