@@ -16,6 +16,7 @@
 #include "CodecWrite.h"
 #include "IEBitmap.h"
 #include "JpegQuality.h"
+#include "PictureLayout.h"
 #include "PictureStore.h"
 #include "PngWriteLayout.h"
 #include "ResampleRows.h"
@@ -125,7 +126,7 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
 bool stretchedAsItComes(QImage::Format format)
 {
     const Platform::TIEBitmap bitmap(QImage(1, 1, format));
-    return bitmap.Image().format() == format && StretchFormat(bitmap.Image()) == format
+    return bitmap.Image().format() == format && Platform::OwnLayout(bitmap.Image()) == format
         && Platform::ResamplesRowsOf(format);
 }
 

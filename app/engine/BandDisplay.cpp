@@ -2,6 +2,7 @@
 #include "BandDisplay.h"
 
 #include "DisplayScale.h"
+#include "PictureLayout.h"
 
 #include <QColorSpace>
 
@@ -12,11 +13,11 @@ namespace Quorrel {
 
 namespace {
 
-// The master as the display stretches it: in its StretchFormat(), alpha and grey kept, with 16
+// The master as the display stretches it: in its own layout (Platform::OwnLayout), alpha and grey kept, with 16
 // bits a channel reduced to 8 (the screen shows no more).
 QImage displayLayout(const QImage& master)
 {
-    QImage::Format format = StretchFormat(master);
+    QImage::Format format = Platform::OwnLayout(master);
     switch (format) {
     case QImage::Format_Grayscale16:
         format = QImage::Format_Grayscale8;

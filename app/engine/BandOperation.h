@@ -51,7 +51,7 @@ public:
     QSize resultSize(QSize master) const;
     bool makesResult(QSize master) const { return !resultSize(master).isEmpty(); }
 
-    // The band and the result at full size, in the master's layout (StretchFormat), into out
+    // The band and the result at full size, in the master's own layout (Platform::OwnLayout), into out
     // (see BandStretcher::stretch). False, out untouched, when it makes no picture.
     bool apply(const QImage& master, BandStretcher& stretcher, BandStretcher::Preview& out) const;
 

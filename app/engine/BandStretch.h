@@ -33,17 +33,11 @@ QImage RowsView(const QImage& owner, int top, int rows, QImage::Format as = QIma
 // or no row at all would be left).
 int StretchedHeight(int height, int top, int bottom, int scale);
 
-// The layout a picture keeps through the stretch: its own for 8-bit RGB (RGB888, BGR888, RGB32,
-// RGBX8888), 8-bit RGBA (ARGB32, RGBA8888 and their premultiplied forms), grey (Grayscale8,
-// Grayscale16) and 16-bit RGB and RGBA (RGBX64, RGBA64, RGBA64_Premultiplied); for any other
-// the nearest of those that loses nothing (see the definition).
-QImage::Format StretchFormat(const QImage& image);
-
 // Memory the stretcher lays results into (BandStretch.cpp).
 struct ResultBlock;
 
 // The band preview: the band as it is and the whole picture with the band resampled
-// vertically (bicubic), both in the master's StretchFormat(): its transparency and depth are
+// vertically (bicubic), both in the master's own layout (Platform::OwnLayout): its transparency and depth are
 // kept, straight alpha is resampled as premultiplied colour (no hidden colour shows). Results
 // are laid into blocks of memory the stretcher keeps: a block nobody else holds any more is
 // reused by a later call whose result fits it, whatever its height, so a preview on a big
@@ -64,7 +58,7 @@ public:
     // holds no row or the result would hold no row at all. What out held before is released
     // first, so that its buffers can be reused.
     //
-    // When master is in its StretchFormat() already, out.band shares master's rows (no copy; it
+    // When master is in its own layout already, out.band shares master's rows (no copy; it
     // keeps them alive, and writing to it detaches it as for any QImage).
     bool stretch(const QImage& master, int top, int bottom, int scale, Preview& out);
 

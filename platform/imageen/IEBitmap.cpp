@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "IEBitmap.h"
 
+#include "PictureLayout.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -16,35 +18,15 @@ QImage::Format qtFormat(TIEPixelFormat format)
     return format == ie24RGB ? QImage::Format_RGB888 : QImage::Format_ARGB32;
 }
 
-// Formats a picture keeps in the bitmap as it came: 8 or 16 bits a channel, colour or grey, with
-// or without alpha, so that nothing the file held is lost on the way to a copy or a save.
-bool keptAsItIs(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGB888:
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Anything else a reader hands over (palettes, packed and float pixels) is converted once.
+// A picture is kept in its own layout (8 or 16 bits a channel, colour or grey, with or without
+// alpha), so that nothing the file held is lost on the way to a copy or a save; palettes and
+// packed pixels are converted once.
 QImage normalised(QImage image)
 {
-    if (image.isNull() || keptAsItIs(image.format()))
+    if (image.isNull())
         return image;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    const QImage::Format own = OwnLayout(image);
+    return own == image.format() ? image : image.convertToFormat(own);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // shows; 16-bit samples keep their low byte and match a double-precision Catmull-Rom within
 // one level; grey with alpha keeps its channels equal.
 #include "BandStretch.h"
+#include "PictureLayout.h"
 
 #include <QTest>
 
@@ -367,7 +368,7 @@ private Q_SLOTS:
         QFETCH(QImage, master);
         QFETCH(int, expected);
         QFETCH(bool, exact);
-        QCOMPARE(Quorrel::StretchFormat(master), QImage::Format(expected));
+        QCOMPARE(Platform::OwnLayout(master), QImage::Format(expected));
         BandStretcher stretcher;
         BandStretcher::Preview out;
         QVERIFY(stretcher.stretch(master, 4, 20, 100, out));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The band engine: which rows go where, the new band height, formats, and buffer reuse.
 #include "BandStretch.h"
+#include "PictureLayout.h"
 
 #include "Resampler.h"
 #include "TestPictures.h"
@@ -238,7 +239,7 @@ void TestBandStretch::preparedBlockTakesResultsOfAnyHeight()
     QFETCH(int, format);
     const QImage master
         = noisePicture(width, height, 5, QImage::Format_ARGB32).convertToFormat(QImage::Format(format));
-    QCOMPARE(Quorrel::StretchFormat(master), master.format());
+    QCOMPARE(Platform::OwnLayout(master), master.format());
     const size_t blockBytes = size_t(master.bytesPerLine()) * size_t(height);
     BandStretcher stretcher;
     stretcher.prepare(master);

@@ -84,14 +84,15 @@ private Q_SLOTS:
     }
 
     // 8- and 16-bit colour and grey stay as they came (nothing is lost on the way to a copy or a
-    // save); palettes and packed pixels become the bitmap's 24- or 32-bit form.
+    // save); palettes and packed pixels become the nearest of those forms.
     void readerFormats_data()
     {
         QTest::addColumn<QImage::Format>("format");
         QTest::addColumn<QImage::Format>("kept");
         QTest::addColumn<Platform::TIEPixelFormat>("expected");
-        QTest::newRow("indexed") << QImage::Format_Indexed8 << QImage::Format_RGB888 << Platform::ie24RGB;
-        QTest::newRow("mono") << QImage::Format_Mono << QImage::Format_RGB888 << Platform::ie24RGB;
+        QTest::newRow("indexed grey") << QImage::Format_Indexed8 << QImage::Format_Grayscale8 << Platform::ie24RGB;
+        QTest::newRow("indexed colour") << QImage::Format_Indexed8 << QImage::Format_RGB888 << Platform::ie24RGB;
+        QTest::newRow("mono") << QImage::Format_Mono << QImage::Format_Grayscale8 << Platform::ie24RGB;
         QTest::newRow("rgb16") << QImage::Format_RGB16 << QImage::Format_RGB888 << Platform::ie24RGB;
         QTest::newRow("rgb32") << QImage::Format_RGB32 << QImage::Format_RGB32 << Platform::ie24RGB;
         QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied
@@ -106,8 +107,9 @@ private Q_SLOTS:
         QFETCH(QImage::Format, kept);
         QFETCH(Platform::TIEPixelFormat, expected);
         QImage image(4, 4, format);
-        if (image.depth() <= 8 && format != QImage::Format_Grayscale8)
-            image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+        const bool colour = QByteArray(QTest::currentDataTag()).contains("colour");
+        if (image.depth() <= 8)
+            image.setColorTable({ qRgb(0, 0, 0), colour ? qRgb(255, 0, 0) : qRgb(255, 255, 255) });
         image.fill(0);
         const TIEBitmap bitmap(image);
         QCOMPARE(bitmap.Image().format(), kept);
