@@ -13,10 +13,12 @@
 #include "CodecPngRead.h"
 #include "CodecPngWrite.h"
 #include "CodecRead.h"
+#include "CodecWrite.h"
 #include "IEBitmap.h"
 #include "JpegQuality.h"
 #include "PictureLayout.h"
 #include "PictureStore.h"
+#include "PngWriteLayout.h"
 #include "ResampleRows.h"
 
 #include <QBuffer>
@@ -120,11 +122,21 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
 }
 
 // Whether the band engine stretches a picture of rows in this format, as the window's bitmap
-// holds it, in 24-bit RGB: the rows the stream resamples and encodes as they come.
-bool stretchedAsRgb24(QImage::Format format)
+// holds it, in the same format: then the rows the stream resamples are the ones it decodes.
+bool stretchedAsItComes(QImage::Format format)
 {
     const Platform::TIEBitmap bitmap(QImage(1, 1, format));
-    return bitmap.Image().format() == QImage::Format_RGB888 && Platform::OwnLayout(bitmap.Image()) == QImage::Format_RGB888;
+    return bitmap.Image().format() == format && Platform::OwnLayout(bitmap.Image()) == format
+        && Platform::ResamplesRowsOf(format);
+}
+
+// A picture of one pixel of this format, transparent where the format holds alpha: what the
+// saver makes of a picture of the format, and says of it, found from one pixel.
+Platform::TFittedPicture fittedPixel(QImage::Format format, bool transparent, const Platform::TCodecFormat& codec)
+{
+    QImage pixel(1, 1, format);
+    pixel.fill(transparent ? Qt::transparent : Qt::white);
+    return Platform::FitToFormat(pixel, codec);
 }
 
 bool hasMetadata(const Platform::TPictureInfo& info)
@@ -138,31 +150,22 @@ PictureOutcome failed(QString reason)
     return { QString(), std::move(reason), QString() };
 }
 
-// What the saver makes of the 24-bit pictures the band engine gives, for the format of
-// fileType: the picture it encodes and its note (what the format could not keep).
-Platform::TFittedPicture fittedRgb24(int fileType)
-{
-    QImage rgb(1, 1, QImage::Format_RGB888);
-    rgb.fill(Qt::white);
-    return Platform::FitToFormat(rgb, *Platform::CodecOfFileType(fileType));
-}
-
 class Pipeline
 {
 public:
     Pipeline(const BatchOptions& options, const QString& picture, int fileType, Platform::TPictureInfo info,
-        QString note, OutputClaims& claims, const std::function<void(int)>& progress)
+        OutputClaims& claims, const std::function<void(int)>& progress)
         : m_options(options)
         , m_picture(picture)
         , m_fileType(fileType)
         , m_info(std::move(info))
-        , m_note(std::move(note))
         , m_claims(claims)
         , m_progress(progress)
     {
     }
 
-    bool begin(QSize size, QImage::Format format, const QColorSpace& declared, QString& error);
+    // grey: whether every pixel's colour channels are equal, as the reader knows from the file.
+    bool begin(QSize size, QImage::Format format, bool grey, const QColorSpace& declared, QString& error);
     bool row(const uchar* row, QString& error);
     PictureOutcome finish(Platform::TReadOutcome read, const QString& readError);
     // Whether the picture was taken on; until then nothing is written and it can go whole.
@@ -185,13 +188,18 @@ private:
     QString m_picture;
     int m_fileType;
     Platform::TPictureInfo m_info;
-    QString m_note;
     OutputClaims& m_claims;
     const std::function<void(int)>& m_progress;
 
     bool m_begun = false;
     QString m_failure; // why the picture was stopped, as the whole-picture path tells it
     QSize m_size;
+    QImage::Format m_format = QImage::Format_Invalid; // of the decoded and the stretched rows
+    size_t m_rowBytes = 0;
+    const Platform::TCodecFormat* m_codec = nullptr; // of the result
+    bool m_fitted = false; // whether the saver fits the rows to the result's format
+    bool m_dropsAlpha = false; // ... composing them over white
+    bool m_transparent = false; // whether a stretched row showed a pixel not fully opaque
     BandRows m_band;
     QSize m_resultSize;
     int m_y = 0;
@@ -207,14 +215,38 @@ private:
     std::unique_ptr<Platform::TJpegRowWriter> m_jpeg;
 };
 
-bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& declared, QString& error)
+bool Pipeline::begin(QSize size, QImage::Format format, bool grey, const QColorSpace& declared, QString& error)
 {
-    if (format != QImage::Format_RGB888 || !stretchedAsRgb24(format)) {
-        error = QStringLiteral("Only pictures of 8-bit RGB are stretched row by row");
+    if (!stretchedAsItComes(format)) {
+        error = QStringLiteral("Its layout is converted before it is stretched");
+        return false;
+    }
+    const OutputTarget target = OutputFor(m_options, m_picture, m_fileType);
+    m_codec = Platform::CodecOfFileType(target.fileType);
+    // The rows the encoder takes: those the saver makes of the band engine's result.
+    const Platform::TFittedPicture fit = fittedPixel(format, false, *m_codec);
+    const QImage::Format encoded = fit.image.format();
+    const bool alpha = fit.image.hasAlphaChannel();
+    // Grey with alpha is written so only when every pixel of the result is grey, which only the
+    // file's own layout tells before the last row.
+    if (target.fileType == Platform::ioPNG && alpha && !grey) {
+        error = QStringLiteral("Whether its colour is all grey is known only from the whole picture");
+        return false;
+    }
+    if (target.fileType == Platform::ioPNG && !Platform::PngWriteLayout::formatHeldAsIs(encoded)) {
+        error = QStringLiteral("Its layout is converted before it is written");
+        return false;
+    }
+    if (target.fileType == Platform::ioJPEG && encoded != QImage::Format_RGB888) {
+        error = QStringLiteral("Only JPEG files of RGB are written row by row");
         return false;
     }
     m_begun = true;
     m_size = size;
+    m_format = format;
+    m_rowBytes = size_t(size.width()) * size_t(QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    m_fitted = encoded != format;
+    m_dropsAlpha = QImage(1, 1, format).hasAlphaChannel() && !alpha;
     if (m_info.icc.isEmpty() && declared.isValid())
         m_info.icc = declared.iccProfile();
     QString misfit;
@@ -226,7 +258,6 @@ bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& decla
         return stop(NoRowLeft(operation->scale()), error);
     m_band = operation->rowsIn(size.height());
 
-    const OutputTarget target = OutputFor(m_options, m_picture, m_fileType);
     if (!m_claims.claim(target.path))
         return stop(QStringLiteral("another picture of this run is written to %1").arg(target.path), error);
     m_target = target.path;
@@ -241,7 +272,7 @@ bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& decla
         return stop(opened.message(), error);
 
     // The pixels are upright: the metadata is the one the saver writes.
-    m_saving = Platform::MetadataForSaving(m_info);
+    m_saving = Platform::MetadataForWriting(m_info, encoded);
     QIODevice* device = m_file->device();
     if (hasMetadata(m_saving)) {
         m_encoded = std::make_unique<QBuffer>();
@@ -250,27 +281,40 @@ bool Pipeline::begin(QSize size, QImage::Format format, const QColorSpace& decla
     }
     if (target.fileType == Platform::ioPNG) {
         // The resolution of the band engine's result, a bitmap of its own.
-        const QImage result(1, 1, QImage::Format_RGB888);
+        const QImage result(1, 1, format);
         m_png = std::make_unique<Platform::TPngRowWriter>(
-            device, m_resultSize, false, result.dotsPerMeterX(), result.dotsPerMeterY());
+            device, m_resultSize, encoded, grey, result.dotsPerMeterX(), result.dotsPerMeterY());
     } else {
         m_jpeg = std::make_unique<Platform::TJpegRowWriter>(device, m_resultSize, m_saving);
     }
     const int newRows = m_resultSize.height() - (size.height() - m_band.rows());
     if (newRows > 0)
         m_resampler = std::make_unique<Platform::TRowResampler>(
-            m_band.rows(), newRows, size_t(size.width()) * 3, Platform::rfBicubic);
+            m_band.rows(), newRows, size.width(), format, Platform::rfBicubic);
     return true;
 }
 
 bool Pipeline::encode(const uchar* row)
 {
+    QImage fitted;
+    if (m_fitted) {
+        // A row of the result, fitted as the saver fits the whole.
+        const QImage line(row, m_size.width(), 1, qsizetype(m_rowBytes), m_format);
+        if (m_dropsAlpha && !m_transparent)
+            m_transparent = Platform::HasTransparency(line);
+        fitted = Platform::FitToFormat(line, *m_codec).image;
+        if (fitted.isNull()) {
+            m_failure = QStringLiteral("Not enough memory to write the picture");
+            return false;
+        }
+        row = fitted.constScanLine(0);
+    }
     return m_png ? m_png->addRow(row) : m_jpeg->addRow(row);
 }
 
 bool Pipeline::row(const uchar* row, QString& error)
 {
-    // 24-bit RGB rows, as the bitmap and the band engine hold them.
+    // Rows of the decoded format, which the bitmap and the band engine keep.
     const int y = m_y++;
     bool going = true;
     if (y < m_band.top || y >= m_band.bottom)
@@ -278,7 +322,7 @@ bool Pipeline::row(const uchar* row, QString& error)
     else if (m_resampler)
         going = m_resampler->addRow(row, [this](const uint8_t* out) { return encode(out); });
     if (!going) {
-        error = encoderError();
+        error = m_failure.isEmpty() ? encoderError() : m_failure;
         return false;
     }
     const int percent = int(qint64(m_y) * 100 / m_size.height());
@@ -311,7 +355,8 @@ PictureOutcome Pipeline::finish(Platform::TReadOutcome read, const QString& read
     const Platform::TStoreOutcome written = m_file->close(error);
     if (!written.succeeded())
         return failed(written.message());
-    return { m_target, QString(), m_note };
+    // The note the saver gives the whole result: what fitting it to the format gave up.
+    return { m_target, QString(), fittedPixel(m_format, m_transparent, *m_codec).note };
 }
 
 // Left to the whole-picture path, unless that path would refuse it for its size: then it is
@@ -349,29 +394,28 @@ StreamedPicture StreamPicture(const BatchOptions& options, const QString& pictur
     const int targetType = OutputFor(options, picture, fileType).fileType;
     if (targetType != Platform::ioPNG && targetType != Platform::ioJPEG)
         return wholePicture(*file, QStringLiteral("Only PNG and JPEG files are written row by row"));
-    const Platform::TFittedPicture fitted = fittedRgb24(targetType);
-    if (fitted.image.format() != QImage::Format_RGB888)
-        return wholePicture(*file, QStringLiteral("Its format is fitted as a whole"));
     file->seek(0);
     Platform::TPictureInfo info = pictureInfo(*file, fileType);
     if (Platform::StoredOrientation(info) != 1)
         return wholePicture(*file, QStringLiteral("Its EXIF orientation turns it"));
     file->seek(0);
 
-    Pipeline pipeline(options, picture, fileType, std::move(info), fitted.note, claims, progress);
+    Pipeline pipeline(options, picture, fileType, std::move(info), claims, progress);
     QString error;
     Platform::TReadOutcome read;
     if (fileType == Platform::ioPNG) {
         const Platform::TPngRowSink sink {
-            [&](QSize size, QImage::Format format, const QColorSpace& declared, QString& e) {
-                return pipeline.begin(size, format, declared, e);
+            [&](QSize size, QImage::Format format, bool grey, const QColorSpace& declared, QString& e) {
+                return pipeline.begin(size, format, grey, declared, e);
             },
             [&](const uchar* row, QString& e) { return pipeline.row(row, e); },
         };
         read = Platform::DecodePngRows(file.get(), sink, error);
     } else {
         const Platform::TJpegRowSink sink {
-            [&](QSize size, QImage::Format format, QString& e) { return pipeline.begin(size, format, {}, e); },
+            [&](QSize size, QImage::Format format, QString& e) {
+                return pipeline.begin(size, format, format == QImage::Format_Grayscale8, {}, e);
+            },
             [&](const uchar* row, QString& e) { return pipeline.row(row, e); },
         };
         read = Platform::DecodeJpegRows(file.get(), sink, error);

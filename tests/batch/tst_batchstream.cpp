@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Pictures the batch mode streams: the file written row by row is the whole-picture path's
 // file byte for byte, for PNG and JPEG in and out, bands at the top, the bottom and over the
-// whole picture, scales that shrink, keep and enlarge, with and without metadata; pictures
-// the band engine keeps in another layout than 8-bit RGB go whole; a picture over the decode
+// whole picture, scales that shrink, keep and enlarge, with and without metadata, in every
+// layout the readers give (grey, grey with alpha, RGB, RGBA at 8 and 16 bits), fitted to
+// JPEG as the saver fits them, with its note; pictures whose written layout only the whole
+// picture tells go whole; a picture over the decode
 // budget is streamed by the real program, and one that cannot be streamed is refused saying
 // why; a stream that breaks off leaves no file behind.
 #include "BandRowsInput.h"
@@ -57,7 +59,7 @@ Quorrel::BatchOptions optionsFor(int top, int bottom, int scale, const QString& 
 
 // What the batch mode wrote before it streamed, and still writes for what it does not
 // stream: the picture read whole, the band engine's result, the store's writer.
-QString wholePictureResult(const Quorrel::BatchOptions& options, const QString& picture, QString& error)
+QString wholePictureResult(const Quorrel::BatchOptions& options, const QString& picture, QString& error, QString& note)
 {
     Platform::TReadPicture decoded = Platform::ReadPicture(picture);
     if (!decoded.outcome.succeeded()) {
@@ -75,7 +77,31 @@ QString wholePictureResult(const Quorrel::BatchOptions& options, const QString& 
     const Platform::TStoreOutcome written = Platform::WritePicture(preview.result, target, decoded.info);
     if (!written.succeeded())
         error = written.message();
+    note = written.note;
     return target;
+}
+
+// A noise picture in format; with greyColour every pixel's colour channels are equal (grey
+// with alpha, as the PNG reader gives it, in an RGBA format).
+QImage layoutPicture(int w, int h, QImage::Format format, bool greyColour)
+{
+    QImage image = noisePicture(w, h, 5, format);
+    if (!greyColour)
+        return image;
+    const bool deep = format == QImage::Format_RGBA64;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (deep) {
+                auto* p = reinterpret_cast<quint16*>(row) + 4 * x;
+                p[1] = p[2] = p[0];
+            } else {
+                uchar* p = row + 4 * x;
+                p[1] = p[2] = p[0];
+            }
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -115,22 +141,47 @@ private Q_SLOTS:
         QTest::addColumn<int>("bottom");
         QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("format"); // of the result; empty: the picture's own
+        QTest::addColumn<int>("layout"); // of the picture
+        QTest::addColumn<bool>("greyColour"); // its colour channels equal in every pixel
 
         const QString same;
+        const int rgb = QImage::Format_RGB888;
         for (const int scale : { 1, 90, 100, 300 }) {
-            QTest::addRow("png, top band, %d %%", scale) << "noise.png" << false << 0 << 120 << scale << same;
-            QTest::addRow("jpg, bottom band, %d %%", scale) << "noise.jpg" << false << 333 << 481 << scale << same;
-            QTest::addRow("png, whole picture, %d %%", scale) << "noise.png" << false << 0 << 481 << scale << same;
+            QTest::addRow("png, top band, %d %%", scale) << "noise.png" << false << 0 << 120 << scale << same << rgb << false;
+            QTest::addRow("jpg, bottom band, %d %%", scale) << "noise.jpg" << false << 333 << 481 << scale << same << rgb << false;
+            QTest::addRow("png, whole picture, %d %%", scale) << "noise.png" << false << 0 << 481 << scale << same << rgb << false;
         }
-        QTest::newRow("png, bottom band") << "noise.png" << false << 400 << 481 << 90 << same;
-        QTest::newRow("jpg, top band") << "noise.jpg" << false << 0 << 57 << 90 << same;
-        QTest::newRow("jpg, whole picture") << "noise.jpg" << false << 0 << 481 << 300 << same;
-        QTest::newRow("jpg 4:4:4, middle band") << "noise444.jpg" << false << 100 << 300 << 90 << same;
-        QTest::newRow("png to jpg") << "noise.png" << false << 100 << 300 << 90 << "jpg";
-        QTest::newRow("jpg to png") << "noise.jpg" << false << 100 << 300 << 90 << "png";
-        QTest::newRow("png with profile and EXIF") << "meta.png" << true << 100 << 300 << 90 << same;
-        QTest::newRow("jpg with profile and EXIF") << "meta.jpg" << true << 100 << 300 << 300 << same;
+        QTest::newRow("png, bottom band") << "noise.png" << false << 400 << 481 << 90 << same << rgb << false;
+        QTest::newRow("jpg, top band") << "noise.jpg" << false << 0 << 57 << 90 << same << rgb << false;
+        QTest::newRow("jpg, whole picture") << "noise.jpg" << false << 0 << 481 << 300 << same << rgb << false;
+        QTest::newRow("jpg 4:4:4, middle band") << "noise444.jpg" << false << 100 << 300 << 90 << same << rgb << false;
+        QTest::newRow("png to jpg") << "noise.png" << false << 100 << 300 << 90 << "jpg" << rgb << false;
+        QTest::newRow("jpg to png") << "noise.jpg" << false << 100 << 300 << 90 << "png" << rgb << false;
+        QTest::newRow("png with profile and EXIF") << "meta.png" << true << 100 << 300 << 90 << same << rgb << false;
+        QTest::newRow("jpg with profile and EXIF") << "meta.jpg" << true << 100 << 300 << 300 << same << rgb << false;
+        // Every layout the readers give, through each kernel of the band engine.
+        const int grey8 = QImage::Format_Grayscale8;
+        const int grey16 = QImage::Format_Grayscale16;
+        const int rgb16 = QImage::Format_RGBX64;
+        const int rgba8 = QImage::Format_ARGB32;
+        const int greyAlpha8 = QImage::Format_RGBA8888;
+        const int rgba16 = QImage::Format_RGBA64;
+        for (const int scale : { 1, 90, 100, 300 }) {
+            QTest::addRow("png of 16-bit RGB, %d %%", scale) << "rgb16.png" << false << 100 << 300 << scale << same << rgb16 << false;
+            QTest::addRow("png of grey with alpha, %d %%", scale) << "greyalpha8.png" << false << 100 << 300 << scale << same << greyAlpha8 << true;
+            QTest::addRow("png of 8-bit RGBA to jpg, %d %%", scale) << "rgba8.png" << false << 100 << 300 << scale << "jpg" << rgba8 << false;
+        }
+        QTest::newRow("png of 8-bit grey, top band") << "grey8.png" << false << 0 << 120 << 90 << same << grey8 << false;
+        QTest::newRow("png of 16-bit grey, bottom band") << "grey16.png" << false << 400 << 481 << 300 << same << grey16 << false;
+        QTest::newRow("png of 16-bit grey with alpha") << "greyalpha16.png" << false << 100 << 300 << 90 << same << rgba16 << true;
+        QTest::newRow("png of 16-bit RGB, whole picture") << "rgb16.png" << false << 0 << 481 << 90 << same << rgb16 << false;
+        QTest::newRow("png of 16-bit RGB to jpg") << "rgb16.png" << false << 100 << 300 << 90 << "jpg" << rgb16 << false;
+        QTest::newRow("png of 16-bit RGBA to jpg") << "rgba16.png" << false << 100 << 300 << 300 << "jpg" << rgba16 << false;
+        QTest::newRow("png of grey with alpha to jpg") << "greyalpha8.png" << false << 0 << 481 << 90 << "jpg" << greyAlpha8 << true;
+        QTest::newRow("png of 16-bit RGB with profile and EXIF") << "meta16.png" << true << 100 << 300 << 90 << same << rgb16 << false;
+        QTest::newRow("grey jpg to png") << "grey8.jpg" << false << 100 << 300 << 90 << "png" << grey8 << false;
     }
+
     void streamedFileIsTheWholePictureFile()
     {
         QFETCH(QString, name);
@@ -139,7 +190,10 @@ private Q_SLOTS:
         QFETCH(int, bottom);
         QFETCH(int, scale);
         QFETCH(QString, format);
-        const QImage image = noisePicture(641, 481, 3);
+        QFETCH(int, layout);
+        QFETCH(bool, greyColour);
+        const QImage image = layout == QImage::Format_RGB888 ? noisePicture(641, 481, 3)
+                                                             : layoutPicture(641, 481, QImage::Format(layout), greyColour);
         const QString picture = writePicture(name, image, metadata,
             name.contains(QLatin1String("444")) ? Platform::TJpegSubsampling::S444 : Platform::TJpegSubsampling::Unknown);
         QVERIFY(!picture.isEmpty());
@@ -156,8 +210,10 @@ private Q_SLOTS:
         QCOMPARE(lastPercent, 100);
 
         QString error;
-        const QString whole = wholePictureResult(options, picture, error);
+        QString note;
+        const QString whole = wholePictureResult(options, picture, error, note);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(streamed.outcome.note, note);
         const QByteArray expected = readBytes(whole);
         const QByteArray got = readBytes(streamed.outcome.result);
         QVERIFY(!expected.isEmpty());
@@ -180,10 +236,12 @@ private Q_SLOTS:
         QTest::newRow("EXIF orientation") << "turned.jpg" << "orientation";
         QTest::newRow("PNG named as JPEG") << "png-named.jpg" << "named as such";
         QTest::newRow("BMP") << "plain.bmp" << "PNG and JPEG";
-        // The band engine keeps these layouts, which the stream does not resample.
-        QTest::newRow("PNG with alpha") << "alpha.png" << "8-bit RGB";
-        QTest::newRow("PNG of 16 bits a sample") << "deep.png" << "8-bit RGB";
-        QTest::newRow("grey JPEG") << "grey.jpg" << "8-bit RGB";
+        // Colour with alpha is written grey with alpha when every pixel is grey, which the
+        // stream cannot know before the last row.
+        QTest::newRow("PNG of RGBA") << "alpha.png" << "all grey";
+        QTest::newRow("PNG of 16-bit RGBA") << "deep.png" << "all grey";
+        // The JPEG row writer takes RGB rows.
+        QTest::newRow("grey JPEG") << "grey.jpg" << "JPEG files of RGB";
     }
     void picturesThatCannotStreamAreLeftWhole()
     {
@@ -214,7 +272,7 @@ private Q_SLOTS:
         } else if (name == QLatin1String("alpha.png")) {
             QVERIFY(noisePicture(200, 150, 9, QImage::Format_ARGB32).save(picture));
         } else if (name == QLatin1String("deep.png")) {
-            QVERIFY(noisePicture(200, 150, 9, QImage::Format_RGBA64).convertToFormat(QImage::Format_RGBX64).save(picture));
+            QVERIFY(Platform::WritePicture(noisePicture(200, 150, 9, QImage::Format_RGBA64), picture, {}).succeeded());
         } else if (name == QLatin1String("grey.jpg")) {
             QVERIFY(noisePicture(200, 150, 9, QImage::Format_Grayscale8).save(picture));
         } else {
@@ -304,8 +362,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder + QStringLiteral("/large-progressive.jpg")));
 
         QString error;
+        QString note;
         const QString whole
-            = wholePictureResult(optionsFor(100, 900, 90, folder, QString()), streamable, error);
+            = wholePictureResult(optionsFor(100, 900, 90, folder, QString()), streamable, error, note);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(readBytes(folder + QStringLiteral("/large.png")), readBytes(whole));
     }

@@ -351,40 +351,70 @@ void TestResampler::rowsAsTheyComeMatchTheWholeRun_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("newRows");
     QTest::addColumn<int>("filter");
-    QTest::newRow("one row to three") << 1 << 3 << int(rfBicubic);
-    QTest::newRow("seven rows to one") << 7 << 1 << int(rfBicubic);
-    QTest::newRow("shrunk to 90 %") << 200 << 180 << int(rfBicubic);
-    QTest::newRow("enlarged to 300 %") << 61 << 183 << int(rfBicubic);
-    QTest::newRow("shrunk to 1 %") << 1000 << 10 << int(rfBicubic);
-    QTest::newRow("same height") << 40 << 40 << int(rfBicubic);
-    QTest::newRow("Lanczos, wider taps") << 150 << 97 << int(rfLanczos3);
+    QTest::addColumn<int>("format");
+    struct Run
+    {
+        const char* name;
+        int rows;
+        int newRows;
+        TResampleFilter filter;
+    };
+    const Run runs[] = {
+        { "one row to three", 1, 3, rfBicubic },
+        { "seven rows to one", 7, 1, rfBicubic },
+        { "shrunk to 90 %", 200, 180, rfBicubic },
+        { "enlarged to 300 %", 61, 183, rfBicubic },
+        { "shrunk to 1 %", 1000, 10, rfBicubic },
+        { "same height", 40, 40, rfBicubic },
+        { "Lanczos, wider taps", 150, 97, rfLanczos3 },
+    };
+    // A layout of each kernel: 8-bit fixed point (with and without premultiplied alpha),
+    // 8-bit straight alpha in integers, 16-bit samples in floats.
+    const std::pair<const char*, QImage::Format> formats[] = {
+        { "RGB888", QImage::Format_RGB888 },
+        { "Grayscale8", QImage::Format_Grayscale8 },
+        { "ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied },
+        { "RGBA8888", QImage::Format_RGBA8888 },
+        { "ARGB32", QImage::Format_ARGB32 },
+        { "Grayscale16", QImage::Format_Grayscale16 },
+        { "RGBX64", QImage::Format_RGBX64 },
+        { "RGBA64", QImage::Format_RGBA64 },
+    };
+    for (const Run& run : runs)
+        for (const auto& [formatName, format] : formats)
+            QTest::addRow("%s, %s", run.name, formatName)
+                << run.rows << run.newRows << int(run.filter) << int(format);
 }
 
 // Rows handed over one by one, only the rows the taps reach held, give the rows the whole
-// run resampled as a bitmap of its own gives.
+// run resampled as a bitmap of its own gives, in every layout.
 void TestResampler::rowsAsTheyComeMatchTheWholeRun()
 {
     QFETCH(int, rows);
     QFETCH(int, newRows);
     QFETCH(int, filter);
-    const QImage src = noisePicture(37, rows, 11);
-    QImage expected(37, newRows, QImage::Format_RGB888);
+    QFETCH(int, format);
+    const QImage src = noisePicture(37, rows, 11, QImage::Format(format));
+    QImage expected(37, newRows, src.format());
     QVERIFY(ResampleRowsInto(src, 0, rows, expected, 0, newRows, TResampleFilter(filter)));
 
-    QImage got(37, newRows, QImage::Format_RGB888);
-    got.fill(Qt::black);
-    TRowResampler resampler(rows, newRows, 37 * 3, TResampleFilter(filter));
+    QImage got(37, newRows, src.format());
+    got.fill(0);
+    const size_t rowBytes = size_t(37 * src.depth() / 8);
+    TRowResampler resampler(rows, newRows, 37, src.format(), TResampleFilter(filter));
     int made = 0;
     for (int y = 0; y < rows; ++y)
         QVERIFY(resampler.addRow(src.constScanLine(y), [&](const uint8_t* row) {
             if (made < newRows)
-                std::copy(row, row + 37 * 3, got.scanLine(made));
+                std::copy(row, row + rowBytes, got.scanLine(made));
             ++made;
             return true;
         }));
     QCOMPARE(made, newRows);
     QVERIFY(resampler.finished());
-    QCOMPARE(got, expected);
+    for (int y = 0; y < newRows; ++y)
+        QVERIFY2(std::equal(got.constScanLine(y), got.constScanLine(y) + rowBytes, expected.constScanLine(y)),
+            qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void TestResampler::bicubicMatchesReference_data()

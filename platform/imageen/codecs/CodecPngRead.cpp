@@ -163,7 +163,7 @@ void finishImage(png_structp png, png_infop pngInfo, QImage& image, TPictureInfo
 }
 
 // The rows of a picture that is not interlaced, one at a time, to the session's sink.
-TReadOutcome readRows(Session* session, QSize size, QImage::Format format, QString& error)
+TReadOutcome readRows(Session* session, QSize size, QImage::Format format, bool grey, QString& error)
 {
     png_structp png = session->png;
     png_infop pngInfo = session->info;
@@ -176,7 +176,7 @@ TReadOutcome readRows(Session* session, QSize size, QImage::Format format, QStri
     png_bytep profile = nullptr;
     png_uint_32 profileLength = 0;
     const bool profiled = png_get_iCCP(png, pngInfo, &name, &compression, &profile, &profileLength);
-    if (!session->sink->begin(size, format, profiled ? QColorSpace() : declaredColorSpace(png, pngInfo), error))
+    if (!session->sink->begin(size, format, grey, profiled ? QColorSpace() : declaredColorSpace(png, pngInfo), error))
         return TReadOutcome::Failed;
     session->row.resize(png_get_rowbytes(png, pngInfo));
     for (int y = 0; y < size.height(); ++y) {
@@ -218,6 +218,8 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
     png_read_info(png, pngInfo);
     const png_uint_32 width = png_get_image_width(png, pngInfo);
     const png_uint_32 height = png_get_image_height(png, pngInfo);
+    // Before the transformations, which make grey with alpha RGBA.
+    const bool grey = !(png_get_color_type(png, pngInfo) & PNG_COLOR_MASK_COLOR);
     const QImage::Format format = SetPngOutputLayout(png, pngInfo);
     const int pixelBytes = QImage::toPixelFormat(format).bitsPerPixel() / 8;
     if (!session->sink && !FitsDecodeBudget(QSize(int(width), int(height)), error, std::max(pixelBytes, 4)))
@@ -231,7 +233,7 @@ TReadOutcome run(Session* session, TPictureInfo& info, QString& error)
         return TReadOutcome::Refused;
     }
     if (session->sink)
-        return readRows(session, QSize(int(width), int(height)), format, error);
+        return readRows(session, QSize(int(width), int(height)), format, grey, error);
     session->image = QImage(int(width), int(height), format);
     if (session->image.isNull()) {
         error = QStringLiteral("Not enough memory to decode the picture");

@@ -24,9 +24,12 @@ TReadOutcome DecodePng(QIODevice* device, TDecoded& out);
 struct TPngRowSink
 {
     // Once the header is read: the picture's size, the bitmap format DecodePng would give it
-    // (each row is width pixels of it) and the colours it declares without a profile (invalid
-    // when it has one or declares none). False stops the read, with error set.
-    std::function<bool(QSize size, QImage::Format format, const QColorSpace& declared, QString& error)> begin;
+    // (each row is width pixels of it), whether the file's samples are grey (so the colour
+    // channels of every pixel are equal in a format that has them) and the colours it declares
+    // without a profile (invalid when it has one or declares none). False stops the read, with
+    // error set.
+    std::function<bool(QSize size, QImage::Format format, bool grey, const QColorSpace& declared, QString& error)>
+        begin;
     // Each row in turn, top to bottom; false stops the read, with error set.
     std::function<bool(const uchar* row, QString& error)> row;
 };

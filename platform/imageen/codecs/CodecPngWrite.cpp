@@ -338,26 +338,39 @@ bool WritePng(const QImage& source, QIODevice* device, QString& error)
 
 struct TPngRowWriter::Blocks
 {
-    Blocks(QSize size, bool alpha)
-        : layout(size.height(), alpha ? 4 : 3, size_t(size.width()) * (alpha ? 4 : 3))
+    Blocks(QSize size, const PngWriteLayout& rows)
+        : rowLayout(rows)
+        , layout(size.height(), rows.pixelBytes(), rows.rowBytes())
         , deflater(layout.blocks)
         , run(std::max(1, EffectiveThreads(0)))
     {
+        if (rowLayout.packs())
+            scratch.resize(rowLayout.rowBytes());
     }
+    PngWriteLayout rowLayout;
     BlockLayout layout;
     TParallelDeflate deflater;
     int run; // blocks compressed side by side
     int nextBlock = 0;
     int firstRow = 0; // of rows
     int rowCount = 0;
-    std::vector<uint8_t> rows;
+    std::vector<uint8_t> rows; // as the file stores them
+    std::vector<uint8_t> scratch;
 };
 
 TPngRowWriter::TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY)
-    : m_device(device)
-    , m_blocks(std::make_unique<Blocks>(size, alpha))
+    : TPngRowWriter(device, size, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888, false, dotsPerMeterX,
+          dotsPerMeterY)
 {
-    const QByteArray head = header(size, 8, alpha ? 6 : 2, dotsPerMeterX, dotsPerMeterY);
+}
+
+TPngRowWriter::TPngRowWriter(QIODevice* device, QSize size, QImage::Format format, bool greyPixels,
+    int dotsPerMeterX, int dotsPerMeterY)
+    : m_device(device)
+    , m_blocks(std::make_unique<Blocks>(size, PngWriteLayout(format, size.width(), greyPixels)))
+{
+    const PngWriteLayout& rows = m_blocks->rowLayout;
+    const QByteArray head = header(size, rows.bitDepth(), rows.colourType(), dotsPerMeterX, dotsPerMeterY);
     if (device->write(head) != head.size())
         m_error = device->errorString();
 }
@@ -370,8 +383,9 @@ bool TPngRowWriter::addRow(const uint8_t* row)
         return false;
     Blocks& b = *m_blocks;
     const size_t rowBytes = b.layout.rowBytes;
+    const uint8_t* stored = b.rowLayout.pack(row, b.scratch.data());
     try {
-        b.rows.insert(b.rows.end(), row, row + rowBytes);
+        b.rows.insert(b.rows.end(), stored, stored + rowBytes);
     } catch (const std::bad_alloc&) {
         m_error = outOfMemory();
         return false;

@@ -26,19 +26,25 @@ bool WritePng(const QImage& image, QIODevice* device, QString& error);
 // The same into memory; empty with error set on failure.
 QByteArray PngEncode(const QImage& image, QString& error);
 
-// WritePng of an 8-bit RGB or RGBA picture whose rows arrive one after the other: the header
-// at once, then the picture data block by block as soon as a run of blocks has its rows, so
-// that memory holds a few blocks of rows rather than the picture. The same rows give the same
-// bytes as WritePng of a picture it writes as RGB or RGBA.
+// WritePng of a picture whose rows arrive one after the other: the header at once, then the
+// picture data block by block as soon as a run of blocks has its rows, so that memory holds a
+// few blocks of rows rather than the picture. The same rows give the same bytes as WritePng of
+// the picture.
 class TPngRowWriter
 {
 public:
+    // Rows of 8-bit RGB (Format_RGB888) or, with alpha, RGBA (Format_RGBA8888).
     TPngRowWriter(QIODevice* device, QSize size, bool alpha, int dotsPerMeterX, int dotsPerMeterY);
+    // Rows of `format`, one PngWriteLayout::formatHeldAsIs() takes; greyPixels tells whether
+    // every pixel's colour channels are equal, which picks grey with alpha for an RGBA picture
+    // as WritePng picks it.
+    TPngRowWriter(QIODevice* device, QSize size, QImage::Format format, bool greyPixels, int dotsPerMeterX,
+        int dotsPerMeterY);
     ~TPngRowWriter();
     TPngRowWriter(const TPngRowWriter&) = delete;
     TPngRowWriter& operator=(const TPngRowWriter&) = delete;
 
-    // The next row: width * 3 bytes (RGB), or * 4 (RGBA). False once writing failed.
+    // The next row, width pixels of the writer's format. False once writing failed.
     bool addRow(const uint8_t* row);
     // After the last row, the end of the file. False when writing failed or rows are missing.
     bool finish();

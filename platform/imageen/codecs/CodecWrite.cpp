@@ -83,6 +83,18 @@ bool takesMetadata(const TCodecFormat& format)
 
 } // namespace
 
+TPictureInfo MetadataForWriting(const TPictureInfo& info, QImage::Format fitted)
+{
+    // The pixels are upright by now: the metadata says so, and its thumbnail goes.
+    TPictureInfo saving = MetadataForSaving(info);
+    // A grey picture is written grey: a colour profile would not describe it (readers drop or
+    // refuse it), so it goes.
+    const bool grey = fitted == QImage::Format_Grayscale8 || fitted == QImage::Format_Grayscale16;
+    if (grey && saving.icc.size() >= 20 && saving.icc.mid(16, 4) != "GRAY")
+        saving.icc.clear();
+    return saving;
+}
+
 QByteArray EncodePictureBytes(const QImage& image, int fileType, const QString& extension, const TPictureInfo& info,
     QString& error, QString* note)
 {
@@ -96,14 +108,7 @@ QByteArray EncodePictureBytes(const QImage& image, int fileType, const QString& 
         error = QStringLiteral("Not enough memory to write the picture");
         return {};
     }
-    // The pixels are upright by now: the metadata says so, and its thumbnail goes.
-    TPictureInfo saving = MetadataForSaving(info);
-    // A grey picture is written grey: a colour profile would not describe it (readers drop or
-    // refuse it), so it goes.
-    const bool grey = fitted.image.format() == QImage::Format_Grayscale8
-        || fitted.image.format() == QImage::Format_Grayscale16;
-    if (grey && saving.icc.size() >= 20 && saving.icc.mid(16, 4) != "GRAY")
-        saving.icc.clear();
+    const TPictureInfo saving = MetadataForWriting(info, fitted.image.format());
     QByteArray bytes = encodeToBytes(*format, fitted.image, extension, saving, error);
     if (!bytes.isEmpty() && takesMetadata(*format))
         bytes = EmbedMetadata(bytes, saving, image.size());

@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+// The metadata the writers put into the file of an upright picture fitted to `fitted`.
+TPictureInfo MetadataForWriting(const TPictureInfo& info, QImage::Format fitted);
+
 // The bytes of image's file in the given format (a file type with a writer; extension picks
 // the variant: EPS or PS, PGM or PPM ...), with info's metadata, profile and quality where the
 // format holds them. Empty on failure, with the writer's reason in error. Files are written

@@ -286,6 +286,22 @@ void pass(RowSpan in, MutableRowSpan out, int pixels, const FloatRowLayout& layo
 
 } // namespace
 
+void FloatRowToFloats(const uint8_t* in, float* out, int count, const FloatRowLayout& layout)
+{
+    if (layout.sampleBytes == 2)
+        toFloats(reinterpret_cast<const uint16_t*>(in), out, count, layout);
+    else
+        toFloats(in, out, count, layout);
+}
+
+void FloatRowFromFloats(const float* in, uint8_t* out, int count, const FloatRowLayout& layout)
+{
+    if (layout.sampleBytes == 2)
+        fromFloats(in, reinterpret_cast<uint16_t*>(out), count, layout);
+    else
+        fromFloats(in, out, count, layout);
+}
+
 bool FloatRowLayoutOf(QImage::Format format, FloatRowLayout& layout)
 {
     using Alpha = FloatRowLayout::Alpha;

@@ -35,6 +35,12 @@ bool FloatRowLayoutOf(QImage::Format format, FloatRowLayout& layout);
 void FloatVerticalPass(
     RowSpan in, MutableRowSpan out, int pixels, FloatRowLayout layout, const RealAxisWeights& weights, int threads);
 
+// The pass's pieces, for rows resampled as they arrive: `count` samples of a row (at the
+// layout's sample size) taken to the floats the pass sums, straight alpha premultiplied ...
+void FloatRowToFloats(const uint8_t* in, float* out, int count, const FloatRowLayout& layout);
+// ... and the sums of an output row back to samples.
+void FloatRowFromFloats(const float* in, uint8_t* out, int count, const FloatRowLayout& layout);
+
 // One output row: out[x] = sum over k < taps of weights[k] * rows[k][x] (rows read from
 // `rows`, which must not overlap out), summed in the order of the taps, multiplications and additions never fused, so that every build of the loop (plain,
 // or for wider vector units, picked at load time) gives the same bits.

@@ -153,7 +153,9 @@ __attribute__((target("avx2"))) void sumAvx2(
 
 #endif
 
-void premultiply(const uint8_t* in, int16_t* out, int pixels)
+} // namespace
+
+void PremultiplyStraightRow(const uint8_t* in, int16_t* out, int pixels)
 {
 #ifdef QUORREL_X86_STRAIGHT
     if (hasAvx2())
@@ -161,6 +163,8 @@ void premultiply(const uint8_t* in, int16_t* out, int pixels)
 #endif
     premultiplyPlain(in, out, pixels);
 }
+
+namespace {
 
 // `pixels` pixels of one output row.
 void sum(const int16_t* const* rows, const int16_t* weights, int taps, int32_t base, int pixels, uint8_t* out)
@@ -172,9 +176,11 @@ void sum(const int16_t* const* rows, const int16_t* weights, int taps, int32_t b
     sumPlain(rows, weights, taps, base, 0, 4 * pixels, out);
 }
 
+} // namespace
+
 // Whether every row's sums stay within 32 bits: |sum of w * (p - Offset)| is at most
 // Offset * sum |w|, and Offset * sum w comes on top.
-bool sumsFit(const AxisWeights& weights)
+bool StraightAlphaWeightsFit(const AxisWeights& weights)
 {
     for (size_t y = 0; y < weights.count.size(); ++y) {
         const int16_t* w = weights.of(int(y));
@@ -190,7 +196,13 @@ bool sumsFit(const AxisWeights& weights)
     return true;
 }
 
-} // namespace
+void StraightAlphaRow(const int16_t* const* rows, const int16_t* weights, int taps, int pixels, uint8_t* out)
+{
+    int32_t total = 0;
+    for (int k = 0; k < taps; ++k)
+        total += weights[k];
+    sum(rows, weights, taps, Offset * total, pixels, out);
+}
 
 bool StraightAlphaRowsOf(QImage::Format format)
 {
@@ -199,7 +211,7 @@ bool StraightAlphaRowsOf(QImage::Format format)
 
 bool StraightAlphaVerticalPass(RowSpan in, MutableRowSpan out, int pixels, const AxisWeights& weights, int threads)
 {
-    if (!sumsFit(weights))
+    if (!StraightAlphaWeightsFit(weights))
         return false;
     const int strip = std::min(StripPixels, std::max(1, pixels));
     const int ringRows = std::max(1, weights.stride);
@@ -219,19 +231,17 @@ bool StraightAlphaVerticalPass(RowSpan in, MutableRowSpan out, int pixels, const
                 const int first = weights.first[size_t(y)];
                 const int n = weights.count[size_t(y)];
                 const int16_t* w = weights.of(y);
-                int32_t total = 0;
                 for (int k = 0; k < n; ++k) {
                     const int j = first + k;
                     const size_t slot = size_t(j % ringRows);
                     int16_t* samples = ring.data() + slot * slotSamples;
                     if (held[slot] != j) {
-                        premultiply(in.data + size_t(j) * in.stride + size_t(from) * 4, samples, count);
+                        PremultiplyStraightRow(in.data + size_t(j) * in.stride + size_t(from) * 4, samples, count);
                         held[slot] = j;
                     }
                     taps[size_t(k)] = samples;
-                    total += w[k];
                 }
-                sum(taps.data(), w, n, Offset * total, count, out.data + size_t(y) * out.stride + size_t(from) * 4);
+                StraightAlphaRow(taps.data(), w, n, count, out.data + size_t(y) * out.stride + size_t(from) * 4);
             }
         }
     });

@@ -18,4 +18,12 @@ bool StraightAlphaRowsOf(QImage::Format format);
 // swing so far that the 32-bit sums could overflow.
 bool StraightAlphaVerticalPass(RowSpan in, MutableRowSpan out, int pixels, const AxisWeights& weights, int threads);
 
+// The pass's pieces, for rows resampled as they arrive. Whether the pass takes these weights
+// (its 32-bit sums cannot overflow):
+bool StraightAlphaWeightsFit(const AxisWeights& weights);
+// One tap row taken to the pass's premultiplied samples, four a pixel:
+void PremultiplyStraightRow(const uint8_t* in, int16_t* out, int pixels);
+// One output row of `pixels` pixels from `taps` such tap rows and their weights:
+void StraightAlphaRow(const int16_t* const* rows, const int16_t* weights, int taps, int pixels, uint8_t* out);
+
 } // namespace Platform
