@@ -27,55 +27,12 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
-
-#include <unistd.h>
 
 namespace Quorrel {
 
 namespace {
-
-constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr qint64 kPngSignatureSize = 8;
-
-// The file's chunks but its picture data, as PngWithoutPictureData gives them from the whole
-// file: the IDAT chunks are skipped, never read (only their 8 bytes of length and type).
-QByteArray pngWithoutPictureData(QFile& file)
-{
-    const auto readAt = [&](qint64 at, qint64 length) {
-        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(file.handle(), bytes.data() + done, size_t(length - done), off_t(at + done));
-            if (got <= 0 && !(got < 0 && errno == EINTR))
-                return QByteArray();
-            done += std::max<ssize_t>(got, 0);
-        }
-        return bytes;
-    };
-    QByteArray kept = readAt(0, kPngSignatureSize);
-    if (kept != QByteArrayView(kPngSignature, kPngSignatureSize))
-        return {};
-    const qint64 size = file.size();
-    for (qint64 at = kPngSignatureSize; size - at >= 12;) {
-        const QByteArray head = readAt(at, 8);
-        if (head.size() < 8)
-            break;
-        const quint64 length = qFromBigEndian<quint32>(head.constData());
-        if (length > quint64(size - at - 12))
-            break;
-        if (head.mid(4, 4) != "IDAT") {
-            const QByteArray chunk = readAt(at, qint64(length) + 12);
-            if (chunk.isEmpty())
-                break;
-            kept += chunk;
-        }
-        at += qint64(length) + 12;
-    }
-    return kept;
-}
 
 // The JPEG's marker segments up to and with its first start of scan, which is all that its
 // metadata, quality and subsampling are read from.
@@ -111,7 +68,7 @@ Platform::TPictureInfo pictureInfo(QFile& file, int fileType)
 {
     Platform::TPictureInfo info;
     if (fileType == Platform::ioPNG) {
-        Platform::ReadMetadata(pngWithoutPictureData(file), fileType, info);
+        Platform::ReadMetadata(Platform::PngWithoutPictureData(&file), fileType, info);
     } else {
         const QByteArray header = jpegHeader(&file);
         Platform::ReadMetadata(header, fileType, info);

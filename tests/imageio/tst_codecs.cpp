@@ -3,6 +3,7 @@
 // fail, and the format codes of contents and extensions.
 #include "Korvex.ImageEn.Funcs.h"
 #include "Korvex.ImageEn.Helpers.h"
+#include "CodecFit.h"
 #include "CodecFormats.h"
 #include "Exceptions.h"
 #include "IndependentReaders.h"
@@ -212,6 +213,34 @@ private Q_SLOTS:
     // Each writer keeps the deepest form its format holds, read by an independent reader; a
     // format without transparency gets the picture over white, one without depth rounded
     // samples, and the store's outcome says so.
+    // Whether a picture is grey (which makes a PNG grey+alpha) and transparent is told in every
+    // layout alike, by one pixel that breaks it.
+    void greyAndTransparencyInEveryLayout_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32,
+                 QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888, QImage::Format_RGBX8888,
+                 QImage::Format_RGBX64, QImage::Format_RGBA64, QImage::Format_BGR888 })
+            QTest::addRow("%d", int(format)) << format;
+    }
+    void greyAndTransparencyInEveryLayout()
+    {
+        QFETCH(QImage::Format, format);
+        QImage image(7, 3, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor(30 * x, 30 * x, 30 * x));
+        QVERIFY(Platform::HasGreyPixels(image));
+        QVERIFY(!Platform::HasTransparency(image));
+        QImage coloured = image;
+        coloured.setPixelColor(6, 2, QColor(180, 181, 180));
+        QVERIFY(!Platform::HasGreyPixels(coloured));
+        if (image.hasAlphaChannel()) {
+            image.setPixelColor(6, 2, QColor(180, 180, 180, 254));
+            QVERIFY(Platform::HasTransparency(image));
+        }
+    }
+
     void savesKeepWhatTheFormatHolds_data()
     {
         QTest::addColumn<QString>("extension");

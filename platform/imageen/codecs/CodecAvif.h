@@ -18,8 +18,9 @@ constexpr int kDefaultAvifQuality = 80;
 // size does not fit the decode budget. Null with error on failure.
 QImage AvifDecode(const QByteArray& data, TPictureInfo& info, QString& error);
 
-// The picture as an AVIF (4:4:4, 8 bits) at WriteQuality(info, kDefaultAvifQuality), with the
-// EXIF, XMP and ICC of info. Empty with error on failure.
+// The picture as an AVIF (4:4:4; 8 bits, or 12 for a picture of more than 8 bits a channel;
+// alpha kept) at WriteQuality(info, kDefaultAvifQuality), with the EXIF, XMP and ICC of info.
+// Empty with error on failure.
 QByteArray AvifEncode(const QImage& image, const TPictureInfo& info, QString& error);
 
 } // namespace Platform

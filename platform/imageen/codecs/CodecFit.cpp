@@ -74,26 +74,57 @@ bool HasDeepSamples(const QImage& image)
     }
 }
 
+namespace {
+
+// Whether test(row, x) holds for some pixel of the picture.
+template<class Test>
+bool anyPixel(const QImage& pixels, Test test)
+{
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* row = pixels.constScanLine(y);
+        for (int x = 0; x < pixels.width(); ++x)
+            if (test(row, x))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool HasGreyPixels(const QImage& image)
 {
-    if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16)
+    // Scanned in the picture's own layout where it is a usual one, without a converted copy.
+    const auto colourIn = [](const QImage& pixels, int step) {
+        return anyPixel(pixels, [step](const uchar* row, int x) {
+            const uchar* p = row + step * x;
+            return p[0] != p[1] || p[0] != p[2];
+        });
+    };
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
         return true;
-    const bool deep = HasDeepSamples(image);
-    const QImage pixels = image.convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
-    for (int y = 0; y < pixels.height(); ++y) {
-        if (deep) {
-            const auto* row = reinterpret_cast<const uint16_t*>(pixels.constScanLine(y));
-            for (int x = 0; x < pixels.width(); ++x, row += 4)
-                if (row[0] != row[1] || row[0] != row[2])
-                    return false;
-        } else {
-            const uint8_t* row = pixels.constScanLine(y);
-            for (int x = 0; x < pixels.width(); ++x, row += 4)
-                if (row[0] != row[1] || row[0] != row[2])
-                    return false;
-        }
+    case QImage::Format_RGB888:
+        return !colourIn(image, 3);
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        // Colour is in the first three bytes of RGBA and the last three of ARGB's words.
+        return !anyPixel(image, [argb = image.format() <= QImage::Format_ARGB32_Premultiplied](const uchar* row, int x) {
+            const uchar* p = row + 4 * x + (argb && Q_BYTE_ORDER == Q_BIG_ENDIAN ? 1 : 0);
+            return p[0] != p[1] || p[0] != p[2];
+        });
+    default:
+        break;
     }
-    return !pixels.isNull();
+    const QImage wide = image.convertToFormat(QImage::Format_RGBA64);
+    return !wide.isNull() && !anyPixel(wide, [](const uchar* row, int x) {
+        const auto* p = reinterpret_cast<const uint16_t*>(row) + 4 * x;
+        return p[0] != p[1] || p[0] != p[2];
+    });
 }
 
 bool HasTransparency(const QImage& image)
@@ -101,23 +132,16 @@ bool HasTransparency(const QImage& image)
     if (!image.hasAlphaChannel())
         return false;
     // Scanned in the picture's own layout where it is a usual one, without a converted copy.
-    const auto anyBelow = [](const QImage& pixels, auto alphaOf) {
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x)
-                if (alphaOf(pixels.constScanLine(y), x))
-                    return true;
-        return false;
-    };
     switch (image.format()) {
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
-        return anyBelow(image, [](const uchar* row, int x) { return qAlpha(reinterpret_cast<const QRgb*>(row)[x]) != 255; });
+        return anyPixel(image, [](const uchar* row, int x) { return qAlpha(reinterpret_cast<const QRgb*>(row)[x]) != 255; });
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBA8888_Premultiplied:
-        return anyBelow(image, [](const uchar* row, int x) { return row[4 * x + 3] != 255; });
+        return anyPixel(image, [](const uchar* row, int x) { return row[4 * x + 3] != 255; });
     default: {
         const QImage wide = image.convertToFormat(QImage::Format_RGBA64);
-        return anyBelow(wide, [](const uchar* row, int x) { return reinterpret_cast<const uint16_t*>(row)[4 * x + 3] != kMax16; });
+        return anyPixel(wide, [](const uchar* row, int x) { return reinterpret_cast<const uint16_t*>(row)[4 * x + 3] != kMax16; });
     }
     }
 }

@@ -5,9 +5,11 @@
 #include "CodecPngLayout.h"
 #include "PagePrefault.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -374,26 +376,45 @@ bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error)
     return true;
 }
 
-QByteArray PngWithoutPictureData(const QByteArray& png)
+QByteArray PngWithoutPictureData(QIODevice* device)
 {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-    constexpr qsizetype kSignatureSize = 8;
-    if (!png.startsWith(QByteArrayView(kSignature, kSignatureSize)))
-        return png;
-    QByteArray kept = png.first(kSignatureSize);
-    qsizetype at = kSignatureSize;
-    // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC.
-    while (png.size() - at >= 12) {
-        const auto* head = reinterpret_cast<const uchar*>(png.constData() + at);
-        const quint64 length = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
-        if (length > quint64(png.size() - at - 12))
+    constexpr qint64 kSignatureSize = 8;
+    if (!device->seek(0))
+        return {};
+    QByteArray kept = device->read(kSignatureSize);
+    if (kept != QByteArrayView(kSignature, kSignatureSize))
+        return kept + device->readAll();
+    const qint64 size = device->size();
+    // Each chunk: 4 bytes of length, 4 of type, the data, 4 of CRC. Picture data is skipped by
+    // seeking, never read.
+    for (qint64 at = kSignatureSize; size - at >= 12;) {
+        if (!device->seek(at))
             break;
-        const qsizetype chunk = qsizetype(length) + 12;
-        if (std::memcmp(head + 4, "IDAT", 4) != 0)
-            kept.append(png.constData() + at, chunk);
+        const QByteArray head = device->read(8);
+        if (head.size() < 8)
+            break;
+        const quint64 length = qFromBigEndian<quint32>(head.constData());
+        if (length > quint64(size - at - 12))
+            break;
+        const qint64 chunk = qint64(length) + 12;
+        if (head.mid(4, 4) != "IDAT") {
+            const QByteArray rest = device->read(chunk - 8);
+            if (rest.size() != chunk - 8)
+                break;
+            kept += head + rest;
+        }
         at += chunk;
     }
     return kept;
+}
+
+QByteArray PngWithoutPictureData(const QByteArray& png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return PngWithoutPictureData(&buffer);
 }
 
 } // namespace Platform

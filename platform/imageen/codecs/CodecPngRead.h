@@ -48,7 +48,9 @@ bool EmbeddedPngsWithinBounds(const QByteArray& data, QString& error);
 
 // The PNG file without its picture data: the signature and every chunk but IDAT, for the
 // metadata readers, which then read none of the (large) compressed picture. A chunk that runs
-// past the end ends the copy; bytes that are not a PNG come back as they are.
+// past the end ends the copy; bytes that are not a PNG come back as they are. From a device
+// (read from its start), the picture data is skipped without being read.
+QByteArray PngWithoutPictureData(QIODevice* device);
 QByteArray PngWithoutPictureData(const QByteArray& png);
 
 } // namespace Platform
